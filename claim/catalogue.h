@@ -1,0 +1,24 @@
+#pragma once
+// The activity catalogue: the vendor's script file of gift groups, folded into
+// one ActivityEntry per claimable item. Texts are GBK.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quillet {
+
+struct Session;
+
+struct ActivityEntry {
+    std::string t, u, item_t, type, d;
+    int32_t fo = 0;
+    std::string only, saId, sfId0, sfId1, aId, fId, mId, param, vipId, param1, param2, rK, rS;
+};
+
+using ActivityCatalogue = std::vector<ActivityEntry>;
+
+// Fetches data.js, replaces the catalogue's contents and returns the number of
+// entries (0 on any failure).
+int load_catalogue(Session& s, ActivityCatalogue& catalogue);
+
+}  // namespace quillet
