@@ -1,0 +1,357 @@
+#include "claim/claim_pass.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <functional>
+
+#include "claim/claim_config.h"
+#include "net/cookie_jar.h"
+#include "sandbox/sandbox.h"
+#include "services/game_service_client.h"
+#include "tests/claim/claim_test_support.h"
+#include "text/gbk.h"
+#include "text/time_text.h"
+
+namespace quillet {
+namespace {
+
+using testing::gbk;
+using testing::utf8;
+
+constexpr DateTime kToday{2016, 10, 19, 10, 30, 0};
+
+// The demo account of the simulator, signed in and bound to 上海电信一区 as
+// the login and the start-up initialisation leave it.
+class PassBed {
+public:
+    explicit PassBed(std::filesystem::path scenario = sandbox::default_scenario_dir())
+        : sb(std::move(scenario)),
+          port(sb.start(0)),
+          clock(kToday),
+          http(testing::routed_to(port)),
+          s(view, clock, http, HostTable(), store, {}),
+          client(s) {
+        sb.set_today(kToday);
+        prepare_claim_engine(s, cleaner);
+        SessionState& st = s.state;
+        const std::string cookie = sb.account_cookie();
+        st.cookie.set(cookie);
+        st.skey = sb.account_skey();
+        st.g_tk = compute_g_tk(st.skey);
+        std::string pt;
+        for (const char* name : {"pt2gguin", "RK", "ptcz", "uin", "skey"})
+            pt += CookieJar::cookie_value_copy(cookie, name) + "; ";
+        st.pt_cookie.set(pt);
+        st.qq = sb.account_qq();
+        st.logged_in = true;
+        const RoleInfo role = client.query_role(st.cookie, 320);
+        EXPECT_TRUE(role.ok());
+        st.area_id = role.area_id;
+        st.area_name = GameServiceClient::area_name(role.area_id);
+        st.role_name = role.role_name;
+        st.checkparam = role.checkparam;
+        st.md5str = role.md5str;
+        st.area_bound = true;
+        mark();
+    }
+
+    // A click on 按钮_一键领取: lock, then the pass (here on the test's thread).
+    void pass() {
+        lock_controls(s);
+        run_claim_pass(s, catalogue, cleaner, client);
+    }
+    void mark() {
+        log_mark_ = view.log().size();
+        sb.clear_requests();
+    }
+    // Log lines since the mark as "colour|text" (UTF-8).
+    std::vector<std::string> log() const {
+        std::vector<std::string> out;
+        const auto lines = view.log();
+        for (size_t i = log_mark_; i < lines.size(); ++i)
+            out.push_back(colour_name(lines[i].colour) + "|" + utf8(lines[i].text));
+        return out;
+    }
+    std::vector<sandbox::RecordedRequest> requests(const std::string& prefix,
+                                                   const std::string& body_part = "") const {
+        std::vector<sandbox::RecordedRequest> out;
+        for (auto& r : sb.requests())
+            if (r.path.rfind(prefix, 0) == 0 && (body_part.empty() || contains(r.body, body_part)))
+                out.push_back(r);
+        return out;
+    }
+
+    sandbox::Sandbox sb;
+    int port;
+    MemoryView view;
+    FixedClock clock;
+    HttpClient http;
+    MemoryCookieStore store;
+    Session s;
+    GameServiceClient client;
+    MessageCleaner cleaner;
+    ActivityCatalogue catalogue;
+
+private:
+    size_t log_mark_ = 0;
+};
+
+const std::vector<std::string> kFirstPass = {
+    "navy|[提示]开始一键领取...",
+    "green|[提示][1/25]【每日登录有礼】【每日签到礼包】领取成功",
+    "green|[提示][2/25]【每日登录有礼】【在线30分钟礼包】恭喜您获得了礼包：M4A1-雷神(1天)",
+    "green|[提示][3/25]【每日登录有礼】【周末狂欢抽奖】恭喜您抽中：经验加成卡(1天)",
+    "green|[提示][3/25]【每日登录有礼】【周末狂欢抽奖】恭喜您抽中：200GP",
+    "green|[提示][3/25]【每日登录有礼】【周末狂欢抽奖】恭喜您抽中：AK47-火麒麟(3天)",
+    "green|[提示][4/25]【每日登录有礼】【今日限定：火麒麟体验】恭喜您获得了AK47-火麒麟体验(1天)",
+    "green|[提示][5/25]【每日登录有礼】【开学季礼包】领取成功",
+    "green|[提示][6/25]【心悦俱乐部】【心悦口令礼包】恭喜您获得：心悦专属喷漆(永久)",
+    "green|[提示][7/25]【心悦俱乐部】【心悦特权礼包】心悦特权礼包已发放至您的游戏仓库",
+    "green|[提示][8/25]【心悦俱乐部】【心悦二级礼包】心悦等级达到2级后可领取",
+    "red|[提示][9/25]【战队赛报名】【报名礼包】领取失败，绑定错误，错误码：1-5003",
+    "red|[提示][10/25]【新版本狂欢】【版本预热礼包】领取失败，网络错误 50001",
+    "red|[提示][11/25]【新版本狂欢】【版本狂欢礼包】领取失败，解析错误 50002",
+    "red|[提示][12/25]【新版本狂欢】【版本纪念礼包】领取失败，配置错误 50003",
+    "green|[提示][13/25]【新版本狂欢】【每周分享礼包】领取机会不足",
+    "green|[提示][14/25]【TGP专属特权】【每日启动礼包】TGP每日启动礼包：火麒麟(1天)",
+    "green|[提示][15/25]【TGP专属特权】【连续登录礼包】您在今天还未通过TGP启动过CF游戏",
+    "green|[提示][16/25]【TGP专属特权】【新版本礼包】新版本暂未发布",
+    "green|[提示][17/25]【TGP专属特权】【老用户礼包】您已经领取过该礼包",
+    "green|[提示][18/25]【QQ会员特权】【会员每日礼包】领取成功",
+    "green|[提示][19/25]【QQ会员特权】【超级会员礼包】很抱歉，您还不是超级会员，赶紧开通吧~",
+    "red|[提示][20/25]【QQ会员特权】【会员周礼包】领取失败，解析错误 80003",
+    "green|[提示][21/25]【QQ空间活动】【空间每日抽奖】CF黄金礼包(雷神1天)",
+    "green|[提示][22/25]【QQ空间活动】【空间签到礼包】您已抽取过该奖励，请明天再试",
+    "green|[提示][23/25]【QQ空间活动】【空间新用户礼包】您不符合本活动的参与条件",
+    // Positions 24 and 25 (types "3" and "9") have no protocol: no line.
+    "green|[提示]一键领取结束，点击[Quillet]→[消费记录]可查近7天获得道具",
+};
+
+TEST(ClaimPass, WalksTheWholeCatalogueOneLinePerAttempt) {
+    PassBed bed;
+    bed.view.set_recording(true);
+    bed.view.push_input_answer(gbk("XY2016"));
+    bed.pass();
+    EXPECT_EQ(bed.log(), kFirstPass);
+    for (const auto& line : bed.view.log()) EXPECT_EQ(line.stamp, "[10:30:00]");
+
+    EXPECT_TRUE(bed.s.state.catalogue_ready);
+    // The pass ends with unlock_controls(logged_in): the claim button is back.
+    EXPECT_TRUE(bed.view.enabled(ctl::main::按钮_一键领取));
+    EXPECT_TRUE(bed.view.enabled(ctl::main::按钮_Quillet));
+
+    // The one input box: the vendor's title and prompt, an empty initial text.
+    std::vector<ViewEvent> inputs;
+    for (const auto& e : bed.view.events())
+        if (e.op == "input") inputs.push_back(e);
+    ASSERT_EQ(inputs.size(), 1u);
+    EXPECT_EQ(utf8(inputs[0].target), "心悦口令");
+    EXPECT_EQ(utf8(inputs[0].value), "请输入心悦俱乐部本周口令");
+
+    // The Qzone request accepts compressed answers; its prize line above shows
+    // the answer was read whatever encoding came back.
+    const auto qzone = bed.requests("/fcg-bin/fcg_qzact_lottery");
+    ASSERT_EQ(qzone.size(), 3u);
+    EXPECT_EQ(qzone[0].header("Accept-Encoding"), "gzip, deflate");
+    // Requests are strictly sequential: the server date once, then the claims.
+    const auto all = bed.sb.requests();
+    ASSERT_GE(all.size(), 2u);
+    EXPECT_EQ(all[0].path, "/cf/res/data.js");
+    EXPECT_EQ(all[1].path, "/CommArticle/app/reg/gdate.php");
+}
+
+TEST(ClaimPass, BindingsConfirmedOnceAreNotRequestedAgain) {
+    PassBed bed;
+    bed.pass();
+    // Seven attempts of activity 61234 (one entry three times), one binding.
+    EXPECT_EQ(bed.requests("/ams/ame/ame.php", "iFlowId=421001").size(), 1u);  // query
+    EXPECT_EQ(bed.requests("/ams/ame/ame.php", "iFlowId=421002").size(), 1u);  // submit
+    EXPECT_EQ(bed.requests("/ams/ame/ame.php", "iFlowId=440001").size(), 1u);
+    EXPECT_EQ(bed.requests("/index.php/cf/a20160816tgp/index/ajax_get_all").size(), 1u);
+    EXPECT_EQ(bed.requests("/index.php/cf/a20160816tgp/index/ajax_save_zone").size(), 1u);
+
+    bed.mark();
+    bed.pass();
+    EXPECT_TRUE(bed.requests("/cf/res/data.js").empty());  // the catalogue is ready
+    EXPECT_TRUE(bed.requests("/ams/ame/ame.php", "iFlowId=421001").empty());
+    EXPECT_TRUE(bed.requests("/ams/ame/ame.php", "iFlowId=421002").empty());
+    // The refused binding was not confirmed: asked again.
+    EXPECT_EQ(bed.requests("/ams/ame/ame.php", "iFlowId=440001").size(), 1u);
+    EXPECT_TRUE(bed.requests("/index.php/cf/a20160816tgp/index/ajax_get_all").empty());
+    EXPECT_TRUE(bed.requests("/index.php/cf/a20160816tgp/index/ajax_save_zone").empty());
+    // The claims themselves are made again, and answered as second claims.
+    const auto second = bed.log();
+    ASSERT_EQ(second.size(), kFirstPass.size());
+    EXPECT_EQ(second[1], "green|[提示][1/25]【每日登录有礼】【每日签到礼包】您今天已经领取过该礼包了");
+    EXPECT_EQ(second[16], "green|[提示][14/25]【TGP专属特权】【每日启动礼包】您已经领取过该礼包");
+}
+
+TEST(ClaimPass, CancelledInputLeavesThePlaceholderInTheBody) {
+    PassBed bed;
+    bed.view.push_input_answer(std::nullopt);
+    bed.pass();
+    const auto sent = bed.requests("/ams/ame/ame.php", "iFlowId=430011");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(contains(sent[0].body, "&sCode=#{input}&")) << sent[0].body;
+    EXPECT_EQ(bed.log()[8],
+              "green|[提示][6/25]【心悦俱乐部】【心悦口令礼包】口令错误，请关注心悦俱乐部获取本周口令");
+}
+
+// Entries of activity 65001's refusal flow: every attempt gives one line, so
+// the lines show which entries were on offer.
+constexpr const char* kDatedCatalogue = R"([
+ {t:'A',type:'1',aId:'65001',ds:[
+   {t:'range',fId:'450004',only:"dates:'20161001-20161031'"},
+   {t:'day',fId:'450004',only:"date:'20161019'"}]},
+ {t:'manual',type:'3',ds:[{t:'m'}]},
+ {t:'B',type:'1',aId:'65001',ds:[
+   {t:'one part',fId:'450004',only:"dates:'20161001'"},
+   {t:'no quotes, date',fId:'450004',only:"date:20161019"},
+   {t:'no quotes, dates',fId:'450004',only:"dates:20161001-20161002"},
+   {t:'other key',fId:'450004',only:"week:'3'"}]}
+])";
+
+// "i/n" of a line "colour|[提示][i/n]..."; empty for other lines.
+std::string position_of(const std::string& line) {
+    const std::string head = "[提示][";
+    const size_t at = line.find(head);
+    if (at == std::string::npos) return {};
+    const size_t end = line.find(']', at + head.size());
+    return line.substr(at + head.size(), end - at - head.size());
+}
+
+// Entry names "【group】【item】" of the attempt lines.
+std::vector<std::string> entries_of(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const auto& l : lines) {
+        if (position_of(l).empty()) continue;
+        const size_t open = l.find("【");
+        const size_t close = l.find("】", l.find("】", open) + 3);
+        out.push_back(l.substr(open, close + 3 - open));
+    }
+    return out;
+}
+
+TEST(ClaimPass, DateFilterAtTheEdgesOfARange) {
+    struct Case {
+        DateTime today;
+        std::vector<std::string> claimed;
+    };
+    const std::vector<std::string> always = {"【B】【one part】", "【B】【no quotes, dates】",
+                                             "【B】【other key】"};
+    auto with = [&](std::vector<std::string> first) {
+        first.insert(first.end(), always.begin(), always.end());
+        return first;
+    };
+    const Case cases[] = {
+        {{2016, 9, 30, 23, 59, 59}, with({})},
+        {{2016, 10, 1, 0, 0, 0}, with({"【A】【range】"})},
+        {{2016, 10, 19, 12, 0, 0}, with({"【A】【range】", "【A】【day】"})},
+        {{2016, 10, 31, 23, 59, 59}, with({"【A】【range】"})},
+        {{2016, 11, 1, 0, 0, 0}, with({})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(format_datetime(c.today));
+        PassBed bed;
+        bed.sb.set_vendor_file("data.js", kDatedCatalogue);
+        bed.sb.set_today(c.today);
+        bed.pass();
+        const auto lines = bed.log();
+        const auto seen = entries_of(lines);
+        EXPECT_EQ(seen, c.claimed);
+        // n counts every entry on offer, the manual one included.
+        const size_t n = c.claimed.size() + 1;
+        for (const auto& l : lines) {
+            if (!position_of(l).empty()) {
+                EXPECT_TRUE(ends_with(position_of(l), "/" + std::to_string(n))) << l;
+            }
+        }
+    }
+}
+
+TEST(ClaimPass, NumberingCountsEntriesWithoutProtocol) {
+    PassBed bed;
+    bed.sb.set_vendor_file("data.js", kDatedCatalogue);
+    bed.pass();
+    // 19 October: range, day, manual (no line), then the four of group B.
+    std::vector<std::string> positions;
+    for (const auto& l : bed.log())
+        if (!position_of(l).empty()) positions.push_back(position_of(l));
+    EXPECT_EQ(positions, (std::vector<std::string>{"1/6", "2/6", "4/6", "5/6", "6/6"}));
+}
+
+TEST(ClaimPass, ServerDateUnavailableOrUnreadable) {
+    struct Case {
+        const char* name;
+        sandbox::Misbehaviour gdate;
+        std::vector<std::string> claimed;
+    };
+    const Case cases[] = {
+        // No answer: the local clock's day (19 October) stands in.
+        {"no answer", sandbox::Misbehaviour::Empty,
+         {"【A】【range】", "【A】【day】", "【B】【one part】", "【B】【no quotes, dates】",
+          "【B】【other key】"}},
+        // An answer without a date: the earliest date, so nothing dated is on offer.
+        {"error page", sandbox::Misbehaviour::ErrorStatus,
+         {"【B】【one part】", "【B】【no quotes, dates】", "【B】【other key】"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PassBed bed;
+        bed.sb.set_vendor_file("data.js", kDatedCatalogue);
+        bed.sb.set_today({2016, 11, 5, 8, 0, 0});
+        bed.sb.misbehave("/CommArticle/app/reg/gdate.php", c.gdate);
+        bed.pass();
+        EXPECT_EQ(entries_of(bed.log()), c.claimed);
+    }
+}
+
+TEST(ClaimPass, CatalogueThatCannotBeLoadedEndsThePassSilently) {
+    struct Case {
+        const char* name;
+        std::function<void(sandbox::Sandbox&)> spoil;
+    };
+    const Case cases[] = {
+        {"no answer", [](sandbox::Sandbox& sb) {
+             sb.misbehave("/cf/res/data.js", sandbox::Misbehaviour::Empty);
+         }},
+        {"error page", [](sandbox::Sandbox& sb) {
+             sb.misbehave("/cf/res/data.js", sandbox::Misbehaviour::ErrorStatus);
+         }},
+        {"garbage", [](sandbox::Sandbox& sb) {
+             sb.misbehave("/cf/res/data.js", sandbox::Misbehaviour::Garbage);
+         }},
+        {"empty list", [](sandbox::Sandbox& sb) { sb.set_vendor_file("data.js", "[]"); }},
+        {"never finishes", [](sandbox::Sandbox& sb) {
+             sb.set_vendor_file("data.js", "(function(){for(;;){}})()");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PassBed bed;
+        c.spoil(bed.sb);
+        bed.pass();
+        EXPECT_TRUE(bed.log().empty());
+        EXPECT_FALSE(bed.s.state.catalogue_ready);
+        EXPECT_TRUE(bed.view.enabled(ctl::main::按钮_一键领取));
+        EXPECT_TRUE(bed.requests("/ams/").empty());
+    }
+}
+
+TEST(ClaimPass, FailedLoadIsRetriedByTheNextPass) {
+    PassBed bed;
+    bed.s.state.logged_in = false;  // unlock_controls gets the flag as it stands
+    bed.sb.misbehave("/cf/res/data.js", sandbox::Misbehaviour::Empty);
+    bed.pass();
+    EXPECT_FALSE(bed.view.enabled(ctl::main::按钮_一键领取));
+    bed.s.state.logged_in = true;
+    bed.sb.clear_misbehaviour();
+    bed.pass();
+    EXPECT_TRUE(bed.s.state.catalogue_ready);
+    EXPECT_EQ(bed.log().size(), kFirstPass.size());
+}
+
+}  // namespace
+}  // namespace quillet
