@@ -264,11 +264,12 @@ struct HttpClient::Impl {
                          HINTERNET s, http::Answer& a) {
         std::string connect_host = w.host;
         int connect_port = w.port;
-        bool routed = false;
+        bool routed = false, secure = w.secure;
         if (auto route = options.routing.route_for(w.host)) {
             connect_host = route->address;
             connect_port = route->port;
             routed = true;
+            secure = secure && !route->plain;
         }
         Handle connection(WinHttpConnect(s, widen(connect_host).c_str(),
                                          static_cast<INTERNET_PORT>(connect_port), 0));
@@ -278,7 +279,7 @@ struct HttpClient::Impl {
         // (No WINHTTP_FLAG_REFRESH: WinHTTP keeps no cache, and the flag only adds
         // Pragma and Cache-Control lines.)
         DWORD flags = WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY |
-                      (w.secure ? WINHTTP_FLAG_SECURE : 0);
+                      (secure ? WINHTTP_FLAG_SECURE : 0);
         HINTERNET request =
             WinHttpOpenRequest(connection.get(), verb.c_str(), path.c_str(), L"HTTP/1.1",
                                WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags);
