@@ -28,28 +28,10 @@ namespace {
 namespace c = ctl::main;
 namespace m = ctl::menu;
 
-// The panel each "返回" button belongs to.
-struct Back {
-    Control button, panel;
-};
-constexpr Back kBackButtons[] = {
-    {c::按钮_CDK兑换返回日志, c::外形框_CDK兑换},   {c::按钮_支持返回日志, c::外形框_支持},
-    {c::按钮_我的资产返回日志, c::外形框_我的资产}, {c::按钮_活动列表返回日志, c::外形框_活动列表},
-    {c::按钮_月券返回日志, c::外形框_月券},         {c::按钮_战绩返回日志, c::外形框_战绩},
-    {c::按钮_消费记录返回日志, c::外形框_消费列表}, {c::按钮_配置返回日志, c::外形框_配置},
-    {c::按钮_领取记录返回日志, c::外形框_领取记录},
-};
-
-struct VoucherButton {
-    Control button;
-    VoucherAction action;
-};
-constexpr VoucherButton kVoucherButtons[] = {
-    {c::按钮_月券_月券兑换, VoucherAction::MonthExchange},
-    {c::按钮_月券_聚豆兑换, VoucherAction::JudouExchange},
-    {c::按钮_月券_聚豆抽奖, VoucherAction::JudouLottery},
-    {c::按钮_月券_帮豆兑换, VoucherAction::BangExchange},
-    {c::按钮_月券_帮豆抽奖, VoucherAction::BangLottery},
+// The voucher panel's buttons, which wait together while one's request is out.
+constexpr Control kVoucherButtons[] = {
+    c::按钮_月券_月券兑换, c::按钮_月券_聚豆兑换, c::按钮_月券_聚豆抽奖,
+    c::按钮_月券_帮豆兑换, c::按钮_月券_帮豆抽奖,
 };
 
 void open_tag(Program& p, Control c) {
@@ -253,13 +235,37 @@ EventTable MainWindowController::event_table() {
          [&p] { open_address(p.s, link_addresses(p.s).qq_group); }},
         {c::图片框_CFVIP, Event::MouseMoved, RunAs::Ui,
          [this](const EventArgs& args) { vip_hover(args); }},
+        // Each panel's "返回" button hides it and shows the account header again.
+        {c::按钮_CDK兑换返回日志, Event::Clicked, RunAs::Ui,
+         [&p] { return_to_log(p.s, c::外形框_CDK兑换); }},
+        {c::按钮_支持返回日志, Event::Clicked, RunAs::Ui,
+         [&p] { return_to_log(p.s, c::外形框_支持); }},
+        {c::按钮_我的资产返回日志, Event::Clicked, RunAs::Ui,
+         [&p] { return_to_log(p.s, c::外形框_我的资产); }},
+        {c::按钮_活动列表返回日志, Event::Clicked, RunAs::Ui,
+         [&p] { return_to_log(p.s, c::外形框_活动列表); }},
+        {c::按钮_月券返回日志, Event::Clicked, RunAs::Ui,
+         [&p] { return_to_log(p.s, c::外形框_月券); }},
+        {c::按钮_战绩返回日志, Event::Clicked, RunAs::Ui,
+         [&p] { return_to_log(p.s, c::外形框_战绩); }},
+        {c::按钮_消费记录返回日志, Event::Clicked, RunAs::Ui,
+         [&p] { return_to_log(p.s, c::外形框_消费列表); }},
+        {c::按钮_配置返回日志, Event::Clicked, RunAs::Ui,
+         [&p] { return_to_log(p.s, c::外形框_配置); }},
+        {c::按钮_领取记录返回日志, Event::Clicked, RunAs::Ui,
+         [&p] { return_to_log(p.s, c::外形框_领取记录); }},
+        // The voucher panel's exchanges and lotteries.
+        {c::按钮_月券_月券兑换, Event::Clicked, RunAs::Ui,
+         [this] { voucher_clicked(VoucherAction::MonthExchange); }},
+        {c::按钮_月券_聚豆兑换, Event::Clicked, RunAs::Ui,
+         [this] { voucher_clicked(VoucherAction::JudouExchange); }},
+        {c::按钮_月券_聚豆抽奖, Event::Clicked, RunAs::Ui,
+         [this] { voucher_clicked(VoucherAction::JudouLottery); }},
+        {c::按钮_月券_帮豆兑换, Event::Clicked, RunAs::Ui,
+         [this] { voucher_clicked(VoucherAction::BangExchange); }},
+        {c::按钮_月券_帮豆抽奖, Event::Clicked, RunAs::Ui,
+         [this] { voucher_clicked(VoucherAction::BangLottery); }},
     };
-    for (const Back& b : kBackButtons)
-        rows.push_back(
-            {b.button, Event::Clicked, RunAs::Ui, [&p, b] { return_to_log(p.s, b.panel); }});
-    for (const VoucherButton& v : kVoucherButtons)
-        rows.push_back(
-            {v.button, Event::Clicked, RunAs::Ui, [this, v] { voucher_clicked(v.action); }});
     // The forty manual slots: each opens its page in the activity browser.
     for (int g = 1; g <= m::kManualGroups; ++g) {
         for (int pos = 1; pos <= m::kManualPositions; ++pos) {
@@ -305,9 +311,9 @@ void MainWindowController::voucher_clicked(VoucherAction action) {
     if (!request) return;
     View& v = p_.s.view;
     std::vector<std::pair<Control, bool>> buttons;
-    for (const VoucherButton& b : kVoucherButtons) {
-        buttons.emplace_back(b.button, v.enabled(b.button));
-        v.set_enabled(b.button, false);
+    for (Control b : kVoucherButtons) {
+        buttons.emplace_back(b, v.enabled(b));
+        v.set_enabled(b, false);
     }
     p_.start_job(false, [this, request = *request, buttons] {
         p_.voucher_answer = send_voucher_action(p_.s, request);

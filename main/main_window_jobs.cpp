@@ -107,8 +107,8 @@ InitResult initialise_main_window_result(Session& s, GameServiceClient& client,
                                          ActivityCatalogue& catalogue, bool keep_catalogue) {
     SessionState& st = s.state;
     s.view.set_caption(c::标签_当前版本, g("当前版本：") + kVersion);
-    s.log.append(g("[公告]欢迎使用本软件，官网 ") + s.http_url(Host::VENDOR), colour::blue);
-    s.log.append(g("[公告]每日自动更新活动内容，无需更新软件"), colour::blue);
+    s.log.announcement(g("欢迎使用本软件，官网 ") + s.http_url(Host::VENDOR));
+    s.log.announcement(g("每日自动更新活动内容，无需更新软件"));
     s.log.warning(g("避免账号误封，请勿与穿越火线同时使用。"));
     s.log.progress(g("获取QQ账号信息..."));
     s.pump();

@@ -36,6 +36,11 @@ const std::string& note_prefix() {
     return prefix;
 }
 
+const std::string& announcement_prefix() {
+    static const std::string prefix = utf8_to_gbk("[公告]");
+    return prefix;
+}
+
 }  // namespace
 
 void LogSink::progress(const std::string& text) {
@@ -52,6 +57,10 @@ void LogSink::failed(const std::string& text) {
 
 void LogSink::warning(const std::string& text) {
     append(note_prefix() + text, colour::red);
+}
+
+void LogSink::announcement(const std::string& text) {
+    append(announcement_prefix() + text, colour::blue);
 }
 
 }  // namespace quillet

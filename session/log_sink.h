@@ -21,6 +21,8 @@ class LogSink {
     void answered(const std::string& text);  // green: what the work got
     void failed(const std::string& text);    // red: what went wrong
     void warning(const std::string& text);   // red: a caution to the user
+    // The vendor's word to every user: "[公告]" and the text, in blue.
+    void announcement(const std::string& text);
 
   private:
     View& view_;
