@@ -103,18 +103,16 @@ void dispatch_entry(Session& s, const ActivityEntry& entry, int n, int i,
 
 void run_claim_pass(Session& s, ActivityCatalogue& catalogue, const MessageCleaner& cleaner,
                     GameServiceClient& client) {
-    static const std::string kStart = utf8_to_gbk("[提示]开始一键领取...");
+    static const std::string kStart = utf8_to_gbk("开始一键领取...");
     static const std::string kEnd =
-        utf8_to_gbk("[提示]一键领取结束，点击[Quillet]→[消费记录]可查近7天获得道具");
+        utf8_to_gbk("一键领取结束，点击[Quillet]→[消费记录]可查近7天获得道具");
 
+    const UnlockAtEnd unlock(s, s.state.logged_in);
     if (!s.state.catalogue_ready) {
         s.state.catalogue_ready = load_catalogue(s, catalogue) > 0;
-        if (!s.state.catalogue_ready) {
-            unlock_controls(s, s.state.logged_in);
-            return;
-        }
+        if (!s.state.catalogue_ready) return;
     }
-    s.log.append(kStart, colour::navy);
+    s.log.progress(kStart);
 
     const ActivityCatalogue working = today_filter(catalogue, client);
     const int n = static_cast<int>(working.size());
@@ -131,8 +129,7 @@ void run_claim_pass(Session& s, ActivityCatalogue& catalogue, const MessageClean
     }
     s.report_progress(n, n);
 
-    if (!s.jobs.stop_requested()) s.log.append(kEnd, colour::green);
-    unlock_controls(s, s.state.logged_in);
+    if (!s.jobs.stop_requested()) s.log.answered(kEnd);
 }
 
 }  // namespace quillet

@@ -104,15 +104,16 @@ std::string remaining_time_text(const std::string& end, const DateTime& today) {
 
 void show_assets(Session& s, GameServiceClient& client, int weapon_class, bool every_class_logs) {
     const bool logs = weapon_class == 1 || every_class_logs;
-    auto log = [&](const char* utf8, Rgb c) {
-        if (logs) s.log.append(utf8_to_gbk(utf8), c);
+    const UnlockAtEnd unlock(s, s.state.logged_in);
+    // The other classes' buttons fill the panel without a word in the log.
+    auto log = [&](void (LogSink::*say)(const std::string&), const char* utf8) {
+        if (logs) (s.log.*say)(utf8_to_gbk(utf8));
     };
     if (!s.state.area_bound) {
-        log("[提示]请先绑定大区", colour::red);
-        unlock_controls(s, s.state.logged_in);
+        log(&LogSink::failed, "请先绑定大区");
         return;
     }
-    log("[提示]查询我的资产...", colour::navy);
+    log(&LogSink::progress, "查询我的资产...");
     // The server tells the date only: hours are counted from the server's date
     // at the local time of day, or a weapon that ran out this morning would
     // still show hours left until midnight.
@@ -131,19 +132,18 @@ void show_assets(Session& s, GameServiceClient& client, int weapon_class, bool e
                        {"time", unix_time_text(s.clock)}});
     const std::string answer = s.http.get_text(url, true, &s.state.cookie);
     if (answer.empty()) {
-        log("[提示]无资产信息或取出失败，请重试", colour::red);
-        unlock_controls(s, s.state.logged_in);
+        log(&LogSink::failed, "无资产信息或取出失败，请重试");
         return;
     }
 
     const WeaponStats stats = parse_weapon_stats(answer, today);
     if (!stats.readable) {
-        log("[提示]我的资产查询接口变更，请联系管理员更新软件", colour::red);
+        log(&LogSink::failed, "我的资产查询接口变更，请联系管理员更新软件");
     } else {
         show_panel(s, ctl::main::外形框_我的资产);
         s.view.clear_rows(ctl::main::超级列表框_我的资产);
         if (stats.rows.empty()) {
-            log("[提示]无资产信息或取出失败，请重试", colour::red);
+            log(&LogSink::failed, "无资产信息或取出失败，请重试");
         } else {
             for (const WeaponRow& row : stats.rows) {
                 s.view.add_row(ctl::main::超级列表框_我的资产,
@@ -155,8 +155,7 @@ void show_assets(Session& s, GameServiceClient& client, int weapon_class, bool e
         }
     }
     show_points(s);
-    log("[提示]资产信息取出成功", colour::green);
-    unlock_controls(s, s.state.logged_in);
+    log(&LogSink::answered, "资产信息取出成功");
 }
 
 }  // namespace quillet
