@@ -71,22 +71,19 @@ std::string attempt_prefix(const ActivityEntry& entry, int n, int i) {
 
 void dispatch_entry(Session& s, const ActivityEntry& entry, int n, int i,
                     const MessageCleaner& cleaner) {
-    static const std::string kBindFailed = utf8_to_gbk("领取失败，绑定错误，错误码：");
     const std::string& type = entry.type;
     if (type == "1" || type.empty()) {
         const std::string prefix = attempt_prefix(entry, n, i);
         const std::string code = ams_bind(s, entry);
         const ClaimOutcome outcome =
-            code != "0" ? ClaimOutcome::failure(kBindFailed + "1" + code, "1" + code)
-                        : ams_claim(s, entry, cleaner);
+            code != "0" ? ams_failure(ClaimFailure::binding, code) : ams_claim(s, entry, cleaner);
         log_outcome(s, prefix, outcome);
         report(s, entry, n, i, "AMS", outcome);
     } else if (type == "7") {
         const std::string prefix = attempt_prefix(entry, n, i);
         const std::string code = tgp_bind(s, entry);
         const ClaimOutcome outcome =
-            code != "0" ? ClaimOutcome::failure(kBindFailed + "2" + code, "2" + code)
-                        : tgp_claim(s, entry);
+            code != "0" ? tgp_failure(ClaimFailure::binding, code) : tgp_claim(s, entry);
         log_outcome(s, prefix, outcome);
         report(s, entry, n, i, "TGP", outcome);
     } else if (type == "4") {

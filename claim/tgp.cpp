@@ -23,18 +23,20 @@ std::string tgp_header_lines(const ActivityEntry& e) {
            http::header_value(replace_all(e.u, "#{aId}", e.aId));
 }
 
-std::string tgp_zone_query_url(const Session& s, const std::string& aId, const std::string& time) {
+std::string tgp_zone_query_url(const Session& s, const std::string& activity_id,
+                               const std::string& time) {
     return fill_template(
         s.http_url(Host::TGP_ACT, "/index.php/cf/#{aId}/index/ajax_get_all?&t=#{time}"),
-        {{"aId", aId}, {"time", time}});
+        {{"aId", activity_id}, {"time", time}});
 }
 
-std::string tgp_zone_save_url(const Session& s, const std::string& aId, const std::string& time) {
+std::string tgp_zone_save_url(const Session& s, const std::string& activity_id,
+                              const std::string& time) {
     const SessionState& st = s.state;
     return fill_template(s.http_url(Host::TGP_ACT,
                                     "/index.php/cf/#{aId}/index/ajax_save_zone/#{area}/#{roleName}/"
                                     "?t=#{time}&uin=#{uin}&callback=123&_=#{time}"),
-                         {{"aId", aId},
+                         {{"aId", activity_id},
                           {"area", std::to_string(st.area_id)},
                           {"roleName", percent_encode(gbk_to_utf8(st.role_name))},
                           {"time", time},
@@ -72,16 +74,28 @@ std::string tgp_bind(Session& s, const ActivityEntry& e) {
     return "0";
 }
 
+ClaimOutcome tgp_failure(ClaimFailure why, const std::string& bind_code) {
+    switch (why) {
+        case ClaimFailure::network:
+            return ClaimOutcome::numbered_failure(why, "网络错误", 60001);
+        case ClaimFailure::binding:
+            return ClaimOutcome::binding_failure("2" + bind_code);
+        case ClaimFailure::unreadable:
+        case ClaimFailure::configuration:
+        case ClaimFailure::none:
+            break;
+    }
+    return ClaimOutcome::numbered_failure(ClaimFailure::unreadable, "解析错误", 60002);
+}
+
 ClaimOutcome tgp_read_gift_answer(const std::string& answer) {
-    static const std::string kNetwork = utf8_to_gbk("领取失败，网络错误 60001");
-    static const std::string kParse = utf8_to_gbk("领取失败，解析错误 60002");
     static const std::string kAlready = utf8_to_gbk("您已经领取过该礼包");
     static const std::string kUnreleased = utf8_to_gbk("新版本暂未发布");
     static const std::string kNotStarted = utf8_to_gbk("您在今天还未通过TGP启动过CF游戏");
 
-    if (answer.empty()) return ClaimOutcome::failure(kNetwork, "60001");
+    if (answer.empty()) return tgp_failure(ClaimFailure::network);
     JsonView view;
-    if (!view.load(answer)) return ClaimOutcome::failure(kParse, "60002");
+    if (!view.load(answer)) return tgp_failure(ClaimFailure::unreadable);
     const std::string status = view.get_text("status");
     if (status == "1") {
         std::string name = view.get_text("data.name");

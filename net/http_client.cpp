@@ -31,6 +31,7 @@ bool names_encoding(const std::vector<std::string>& lines) {
 // included, in the order they came; the header block is the final answer's.
 void fill_answer(HttpResponse& r, http::Answer& a, CookieVar* cookie) {
     r.status = static_cast<int>(a.status);
+    if (r.status >= 400) r.error = HttpError::status;
     r.body = std::move(a.body);
     r.answer_headers = http::normalise_answer_headers(a.header_block);
     std::string on_the_way =
@@ -44,6 +45,26 @@ void fill_answer(HttpResponse& r, http::Answer& a, CookieVar* cookie) {
 
 }  // namespace
 
+std::string_view http_error_name(HttpError error) {
+    switch (error) {
+        case HttpError::none:
+            return "none";
+        case HttpError::connect:
+            return "connect";
+        case HttpError::timeout:
+            return "timeout";
+        case HttpError::stall:
+            return "stall";
+        case HttpError::too_large:
+            return "too large";
+        case HttpError::stopped:
+            return "stopped";
+        case HttpError::status:
+            return "status";
+    }
+    return "none";
+}
+
 HttpResponse HttpClient::request(const HttpRequest& req) {
     HttpResponse r;
     std::string headers = req.headers;
@@ -53,7 +74,10 @@ HttpResponse HttpClient::request(const HttpRequest& req) {
     r.request_headers = headers;
 
     http::Target target = http::target_of(req.url);
-    if (!target.ok) return r;
+    if (!target.ok) {
+        r.error = HttpError::connect;
+        return r;
+    }
     const int method = http::normalised_method(req.method);
     const std::string& body = req.byte_body.empty() ? req.body : req.byte_body;
     http::Plan plan;
@@ -70,7 +94,8 @@ HttpResponse HttpClient::request(const HttpRequest& req) {
     plan.stall_ms = options().stall_timeout_ms;
 
     http::Answer answer;
-    if (!perform(plan, answer)) return r;
+    r.error = perform(plan, answer);
+    if (r.error != HttpError::none) return r;
     fill_answer(r, answer, req.cookie);
     return r;
 }
@@ -83,7 +108,10 @@ HttpResponse HttpClient::request_automation(const HttpRequest& req) {
     r.request_headers = headers;
 
     http::Target target = http::target_of(req.url);
-    if (!target.ok) return r;
+    if (!target.ok) {
+        r.error = HttpError::connect;
+        return r;
+    }
     auto fields = http::automation_fields(headers);
     if (!cookie.empty()) {
         auto same = std::find_if(fields.begin(), fields.end(),
@@ -125,7 +153,8 @@ HttpResponse HttpClient::request_automation(const HttpRequest& req) {
     plan.stall_ms = timeout_ms < 0 ? options().stall_timeout_ms : timeout_ms;
 
     http::Answer answer;
-    if (!perform(plan, answer)) return r;
+    r.error = perform(plan, answer);
+    if (r.error != HttpError::none) return r;
     fill_answer(r, answer, req.cookie);
     return r;
 }

@@ -2,7 +2,7 @@
 // The one way the program talks HTTP. Requests look like a browser's (fixed
 // default header lines, a browser user agent, the address as Referer), carry
 // the caller's cookie text and fold the answer's Set-Cookie values into it.
-// No operation throws or reports an error: a failure is an empty answer.
+// No operation throws: a failure is an empty answer whose error says why.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,12 +34,28 @@ struct HttpRequest {
     int proxy_flag = 1;
 };
 
+// Why a request got no usable answer (or, for `status`, an answer that says
+// no). Every failure but `status` leaves the answer empty.
+enum class HttpError {
+    none,
+    connect,    // no connection, or one broken off before the answer was whole
+    timeout,    // no connection within the connect time
+    stall,      // connected, but no byte came for the stall time
+    too_large,  // the answer's header block or body grew past its cap
+    stopped,    // the job's stop request ended it (or kept it from starting)
+    status,     // answered with a status of 400 or above; the answer is kept
+};
+
+// "none", "connect", ...: for logs and tests.
+std::string_view http_error_name(HttpError error);
+
 struct HttpResponse {
     std::string body;             // raw answer bytes (possibly empty)
     std::string answer_cookies;   // "a=1; b=2"
     std::string request_headers;  // the request header text as completed and sent
     std::string answer_headers;   // raw answer header block, CR LF separated
-    int status = 0;               // status code (automation variant)
+    int status = 0;               // the answer's status code; 0 without an answer
+    HttpError error = HttpError::none;
 };
 
 struct HttpOptions {
@@ -82,8 +98,8 @@ class HttpClient {
 
   private:
     // Runs one transfer on the engine this build was made with (libcurl or
-    // WinHTTP); false when nothing usable was answered.
-    bool perform(const http::Plan& plan, http::Answer& answer);
+    // WinHTTP); anything but none when nothing usable was answered.
+    HttpError perform(const http::Plan& plan, http::Answer& answer);
 
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -473,6 +473,64 @@ TEST(HttpClientFaults, BadServersGiveEmptyAnswersQuickly) {
     }
 }
 
+// Each way a request can fail says which it was; an answer that says no
+// keeps its body.
+TEST(HttpClientFaults, EachFailureSaysItsKind) {
+    struct Case {
+        const char* name;
+        WireAction action;
+        int64_t max_body;
+        HttpError error;
+        const char* body;
+    };
+    WireAction silent;
+    silent.kind = WireAction::Kind::NeverAnswer;
+    WireAction reset;
+    reset.kind = WireAction::Kind::ResetAfter;
+    reset.bytes = "HTTP/1.1 200 X\r\nContent-Length: 100\r\n\r\npartial";
+    WireAction huge;
+    huge.kind = WireAction::Kind::Stream;
+    huge.bytes = "HTTP/1.1 200 X\r\nContent-Length: 4194304\r\n\r\n";
+    huge.stream_bytes = 4 << 20;
+    const Case cases[] = {
+        {"answered", reply(http_answer("ok")), 32 << 20, HttpError::none, "ok"},
+        {"refused by status", reply(http_answer("gone", "", 404)), 32 << 20, HttpError::status,
+         "gone"},
+        {"never answers", silent, 32 << 20, HttpError::stall, ""},
+        {"stalls mid-body", reply("HTTP/1.1 200 X\r\nContent-Length: 100\r\n\r\npartial"), 32 << 20,
+         HttpError::stall, ""},
+        {"reset mid-body", reset, 32 << 20, HttpError::connect, ""},
+        {"body over the cap", huge, 1 << 20, HttpError::too_large, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WireServer server([&](const std::string&) { return c.action; });
+        HttpOptions o = quick_options();
+        o.max_body_bytes = c.max_body;
+        HttpClient client(o);
+        HttpRequest req;
+        req.url = server.url("/");
+        const HttpResponse r = client.request(req);
+        EXPECT_EQ(http_error_name(r.error), http_error_name(c.error));
+        EXPECT_EQ(r.body, c.body);
+    }
+
+    int closed_port;
+    {
+        WireServer gone;
+        closed_port = gone.port();
+    }
+    HttpClient client(quick_options());
+    HttpRequest req;
+    req.url = "http://127.0.0.1:" + std::to_string(closed_port) + "/";
+    EXPECT_EQ(http_error_name(client.request(req).error), "connect");
+
+    StopSignal stop;
+    stop.request();
+    ScopedStopSignal installed(&stop);
+    EXPECT_EQ(http_error_name(client.request(req).error), "stopped");
+}
+
 TEST(HttpClientStop, AStopRequestCutsATransferShortAndKeepsLaterOnesAway) {
     WireServer server([](const std::string&) {
         WireAction a;
