@@ -156,7 +156,8 @@ std::string ams_bind(Session& s, const std::string& activity_id, const std::stri
 }
 
 std::string ams_bind(Session& s, const ActivityEntry& e) {
-    return ams_bind(s, e.aId, e.saId, e.sfId0, e.sfId1, s.state.ams_bound_ids);
+    return ams_bind(s, e.activity_id, e.bind_action_id, e.bind_query_flow_id, e.bind_submit_flow_id,
+                    s.state.ams_bound_ids);
 }
 
 ClaimOutcome ams_failure(ClaimFailure why, const std::string& bind_code) {
@@ -208,18 +209,19 @@ ClaimOutcome ams_read_claim_answer(const std::string& answer, const std::string&
 ClaimOutcome ams_claim(Session& s, const ActivityEntry& e, const MessageCleaner& cleaner) {
     std::string body;
     if (e.param.empty()) {
-        body = ams_standard_body(e.aId, e.fId, s.state.g_tk, s.hosts[Host::GAME_SITE]);
+        body = ams_standard_body(e.activity_id, e.flow_id, s.state.g_tk, s.hosts[Host::GAME_SITE]);
     } else {
         body = remove_crlf(e.param);
         if (contains(body, "#{input}")) {
             // A cancelled box leaves the placeholder in the body, as typed by the vendor.
-            if (auto typed = s.view.input_box(e.param1, e.param2, ""))
+            if (auto typed = s.view.input_box(e.input_title, e.input_prompt, ""))
                 body = replace_all(body, "#{input}", *typed);
         }
-        body = fill_template(body, {{"aId", e.aId}, {"fId", e.fId}, {"g_tk", s.state.g_tk}});
+        body = fill_template(body,
+                             {{"aId", e.activity_id}, {"fId", e.flow_id}, {"g_tk", s.state.g_tk}});
     }
     const std::string answer = s.http.post_text(ams_url(s), body, true, &s.state.cookie);
-    return ams_read_claim_answer(answer, e.rK, cleaner);
+    return ams_read_claim_answer(answer, e.message_key, cleaner);
 }
 
 }  // namespace quillet

@@ -22,7 +22,7 @@ std::string qzone_body(const Session& s, const ActivityEntry& e) {
         "actid=#{aId}\r\n&ruleid=#{param}\r\n&card_id=\r\n&card_code=\r\n&format=formsender\r\n"
         "&uin=#{uin}\r\n&g_tk=#{g_tk}\r\n&qzreferrer=http%3a%2f%2f#{pageHost}"
         "%2fmeteor%2fpc%2findex.html%3frid%3d1040";
-    return fill_template(remove_crlf(kBody), {{"aId", e.aId},
+    return fill_template(remove_crlf(kBody), {{"aId", e.activity_id},
                                               {"param", e.param},
                                               {"uin", s.state.qq},
                                               {"g_tk", s.state.g_tk},

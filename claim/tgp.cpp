@@ -20,7 +20,7 @@ std::string tgp_get(Session& s, const ActivityEntry& e, const std::string& url) 
 std::string tgp_header_lines(const ActivityEntry& e) {
     // The page address comes from the catalogue: it must stay one header line.
     return "X-Requested-With:XMLHttpRequest\r\nReferer:" +
-           http::header_value(replace_all(e.u, "#{aId}", e.aId));
+           http::header_value(replace_all(e.page_url, "#{aId}", e.activity_id));
 }
 
 std::string tgp_zone_query_url(const Session& s, const std::string& activity_id,
@@ -44,33 +44,36 @@ std::string tgp_zone_save_url(const Session& s, const std::string& activity_id,
 }
 
 std::string tgp_gift_url(const Session& s, const ActivityEntry& e, const std::string& time) {
-    return fill_template(s.http_url(Host::TGP_ACT,
-                                    "/index.php/cf/#{aId}/index/ajax_get_present/#{param}"
-                                    "?t=#{time}&uin=#{uin}"),
-                         {{"aId", e.aId}, {"param", e.param}, {"time", time}, {"uin", s.state.qq}});
+    return fill_template(
+        s.http_url(Host::TGP_ACT,
+                   "/index.php/cf/#{aId}/index/ajax_get_present/#{param}"
+                   "?t=#{time}&uin=#{uin}"),
+        {{"aId", e.activity_id}, {"param", e.param}, {"time", time}, {"uin", s.state.qq}});
 }
 
 std::string tgp_bind(Session& s, const ActivityEntry& e) {
     // Any bound zone counts, so the area is not part of a TGP binding.
-    if (s.state.tgp_bound_ids.contains_any_area(s.state.qq, e.aId)) return "0";
+    if (s.state.tgp_bound_ids.contains_any_area(s.state.qq, e.activity_id)) return "0";
 
-    const std::string zone = tgp_get(s, e, tgp_zone_query_url(s, e.aId, unix_time_text(s.clock)));
+    const std::string zone =
+        tgp_get(s, e, tgp_zone_query_url(s, e.activity_id, unix_time_text(s.clock)));
     // An unanswered or unreadable zone query is no error: the zone is saved.
     if (!zone.empty()) {
         JsonView view;
         if (view.load(zone) && view.get_text("status") == "1" &&
             view.get_text("data.zone") != "0") {
-            s.state.tgp_bound_ids.add(s.state.qq, e.aId, 0);
+            s.state.tgp_bound_ids.add(s.state.qq, e.activity_id, 0);
             return "0";
         }
     }
 
-    const std::string saved = tgp_get(s, e, tgp_zone_save_url(s, e.aId, unix_time_text(s.clock)));
+    const std::string saved =
+        tgp_get(s, e, tgp_zone_save_url(s, e.activity_id, unix_time_text(s.clock)));
     if (saved.empty()) return "-2";
     JsonView view;
     if (!view.load(text_between(saved, "123(", ")"))) return "-3";
     if (view.get_text("status") != "1") return "-4";
-    s.state.tgp_bound_ids.add(s.state.qq, e.aId, 0);
+    s.state.tgp_bound_ids.add(s.state.qq, e.activity_id, 0);
     return "0";
 }
 

@@ -34,12 +34,12 @@ std::optional<std::string> rule_message(const std::string& rule, const std::stri
 std::string vip_url(const Session& s, const ActivityEntry& e, const std::string& time) {
     const SessionState& st = s.state;
     return s.http_url(Host::VIP_AMS, "/ams3.0.php?") +
-           fill_template(e.param, {{"aId", e.aId},
+           fill_template(e.param, {{"aId", e.activity_id},
                                    {"g_tk", st.g_tk},
                                    {"uin", st.qq},
                                    {"area", std::to_string(st.area_id)},
                                    {"roleName", st.role_name},
-                                   {"vipId", e.vipId},
+                                   {"vipId", e.vip_id},
                                    {"time", time}});
 }
 
@@ -90,7 +90,7 @@ ClaimOutcome vip_read_answer(const std::string& answer, const std::string& resul
 ClaimOutcome vip_claim(Session& s, const ActivityEntry& e) {
     const std::string answer =
         s.http.get_text(vip_url(s, e, unix_time_text(s.clock)), false, &s.state.cookie);
-    return vip_read_answer(answer, e.rS);
+    return vip_read_answer(answer, e.result_rules);
 }
 
 }  // namespace quillet
