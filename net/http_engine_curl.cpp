@@ -311,7 +311,7 @@ struct HttpClient::Impl {
         std::string proxy = plan.proxy.empty() ? "" : "http://" + plan.proxy;
         curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str());
         if (!plan.proxy.empty() && !plan.proxy_user.empty()) {
-            if (plan.server_credentials) {
+            if (plan.proxy_login == ProxyLogin::server) {
                 curl_easy_setopt(h, CURLOPT_USERNAME, plan.proxy_user.c_str());
                 curl_easy_setopt(h, CURLOPT_PASSWORD, plan.proxy_password.c_str());
             } else {
@@ -322,23 +322,24 @@ struct HttpClient::Impl {
         if (connect_to) curl_easy_setopt(h, CURLOPT_CONNECT_TO, connect_to.get());
         if (!options.ca_file.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, options.ca_file.c_str());
 
-        const int method = http::normalised_method(plan.method);
-        t.head_with_body = method == 2 && plan.send_body;
-        if (method == 2 && !plan.send_body) {
+        const HttpMethod method = plan.method;
+        const bool head = method == HttpMethod::head;
+        t.head_with_body = head && plan.send_body;
+        if (head && !plan.send_body) {
             // HEAD: the answer has no body; a body of ours may still go out.
             curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
-        } else if (options.max_body_bytes > 0 && method != 2) {
+        } else if (options.max_body_bytes > 0 && !head) {
             curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE,
                              static_cast<curl_off_t>(options.max_body_bytes));
         }
-        if (method == 1 || plan.send_body) {
+        if (method == HttpMethod::post || plan.send_body) {
             static const std::string kEmpty;
             const std::string& b = plan.send_body ? *plan.send_body : kEmpty;
             curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(b.size()));
             curl_easy_setopt(h, CURLOPT_POSTFIELDS, b.data());
-            if (method != 1)
+            if (method != HttpMethod::post)
                 curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, http::method_text(method).data());
-        } else if (method == 0) {
+        } else if (method == HttpMethod::get) {
             curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
         }
 

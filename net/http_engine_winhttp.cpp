@@ -218,7 +218,7 @@ struct HttpClient::Impl {
     // handle is closed (wine waits for the timeouts), so the exchange runs on
     // a thread of its own; on a stop request the caller returns at once and
     // the abandoned exchange ends by itself, on its own copies of everything.
-    HttpError stoppable_exchange(const http::Plan& plan, const Where& w, int method,
+    HttpError stoppable_exchange(const http::Plan& plan, const Where& w, HttpMethod method,
                                  const std::string* body, const std::vector<std::string>& lines,
                                  HINTERNET s, http::Answer& a) {
         const StopSignal* stop = current_stop_signal();
@@ -269,7 +269,7 @@ struct HttpClient::Impl {
     // One exchange (no redirect followed); anything but none when nothing
     // usable was answered.
     static HttpError exchange(const HttpOptions& options, const http::Plan& plan, const Where& w,
-                              int method, const std::string* body,
+                              HttpMethod method, const std::string* body,
                               const std::vector<std::string>& lines, HINTERNET s, http::Answer& a) {
         std::string connect_host = w.host;
         int connect_port = w.port;
@@ -320,7 +320,8 @@ struct HttpClient::Impl {
             text += "Host: " + w.host + (default_port ? "" : ":" + std::to_string(w.port)) + "\r\n";
         }
         if (!plan.proxy_user.empty()) {
-            text += (plan.server_credentials ? "Authorization: " : "Proxy-Authorization: ") +
+            text += (plan.proxy_login == ProxyLogin::server ? "Authorization: "
+                                                            : "Proxy-Authorization: ") +
                     basic_credentials(plan.proxy_user, plan.proxy_password) + "\r\n";
         }
         if (!text.empty()) {
@@ -357,7 +358,7 @@ struct HttpClient::Impl {
         a.status = static_cast<long>(status);
 
         a.body.clear();
-        if (method == 2) return HttpError::none;
+        if (method == HttpMethod::head) return HttpError::none;
         const int64_t cap = options.max_body_bytes;
         // The body's declared length; a body declared over the cap is not read.
         std::optional<unsigned long long> declared;
@@ -398,8 +399,8 @@ const HttpOptions& HttpClient::options() const {
 
 HttpError HttpClient::perform(const http::Plan& plan, http::Answer& answer) {
     if (stop_requested_here()) return HttpError::stopped;
-    // WinHTTP names the agent per session: the agent line of the automation
-    // variant becomes the session's agent instead of a second line.
+    // WinHTTP names the agent per session: the agent line of a request sent
+    // as fields becomes the session's agent instead of a second line.
     std::vector<std::string> lines;
     std::string agent = plan.agent ? *plan.agent : std::string();
     for (const std::string& line : plan.lines) {
@@ -413,7 +414,7 @@ HttpError HttpClient::perform(const http::Plan& plan, http::Answer& answer) {
     if (!s) return HttpError::connect;
 
     Where w = where_of(plan.url);
-    int method = plan.method;
+    HttpMethod method = plan.method;
     const std::string* body = plan.send_body;
     for (int hop = 0;; ++hop) {
         if (!w.ok) return HttpError::connect;
@@ -432,8 +433,9 @@ HttpError HttpClient::perform(const http::Plan& plan, http::Answer& answer) {
         keep_cookie_lines(one.header_block, answer.redirect_headers);
         // As browsers do: a POST answered 301, 302 or 303 goes on as a GET
         // without its body; 307 and 308 repeat the request as it was.
-        if (one.status == 303 || ((one.status == 301 || one.status == 302) && method == 1)) {
-            if (method != 2) method = 0;
+        if (one.status == 303 ||
+            ((one.status == 301 || one.status == 302) && method == HttpMethod::post)) {
+            if (method != HttpMethod::head) method = HttpMethod::get;
             body = nullptr;
         }
         std::string next = redirect_target(w, location);
