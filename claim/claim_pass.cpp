@@ -57,7 +57,7 @@ ActivityCatalogue today_filter(const ActivityCatalogue& catalogue, const std::st
 }
 
 ActivityCatalogue today_filter(const ActivityCatalogue& catalogue, GameServiceClient& client) {
-    return today_filter(catalogue, format_datetime(client.server_date(), 6));
+    return today_filter(catalogue, format_datetime(client.server_date(), DateFormat::compact_date));
 }
 
 std::string attempt_prefix(const ActivityEntry& entry, int n, int i) {

@@ -115,8 +115,9 @@ void show_claim_records(Program& p) {
         std::string error;
         if (ledger.open(p.ledger_file, error, s.clock)) {
             rows = ledger.rows(
-                start_of_day(s.clock, first_day_of(format_datetime(s.clock.now(), 3), 7)), "",
-                error);
+                start_of_day(s.clock,
+                             first_day_of(format_datetime(s.clock.now(), DateFormat::date), 7)),
+                "", error);
         }
         if (!error.empty()) {
             s.log.append(utf8_to_gbk("[提示]领取记录读取失败：" + error), colour::red);
@@ -182,7 +183,7 @@ const std::vector<Row>& event_table() {
         {m::战绩查询, Event::Clicked, Mode::Locked,
          [](P& p, W&, const A&) { show_war_stats(p.s); }},
         {m::我的资产, Event::Clicked, Mode::Locked,
-         [](P& p, W&, const A&) { show_assets(p.s, p.client, 1); }},
+         [](P& p, W&, const A&) { show_assets(p.s, p.client, WeaponClass::main); }},
         {m::月券聚豆, Event::Clicked, Mode::Locked,
          [](P& p, W&, const A&) { load_vouchers(p.s, p.offers); }},
         {m::扫描全区, Event::Clicked, Mode::Locked,
@@ -192,13 +193,13 @@ const std::vector<Row>& event_table() {
         {m::领取记录, Event::Clicked, Mode::Unlocked,
          [](P& p, W&, const A&) { show_claim_records(p); }},
         {c::按钮_我的资产_主武器, Event::Clicked, Mode::Locked,
-         [](P& p, W&, const A&) { show_assets(p.s, p.client, 1); }},
+         [](P& p, W&, const A&) { show_assets(p.s, p.client, WeaponClass::main); }},
         {c::按钮_我的资产_副武器, Event::Clicked, Mode::Locked,
-         [](P& p, W&, const A&) { show_assets(p.s, p.client, 2); }},
+         [](P& p, W&, const A&) { show_assets(p.s, p.client, WeaponClass::secondary); }},
         {c::按钮_我的资产_近身武器, Event::Clicked, Mode::Locked,
-         [](P& p, W&, const A&) { show_assets(p.s, p.client, 3); }},
+         [](P& p, W&, const A&) { show_assets(p.s, p.client, WeaponClass::melee); }},
         {c::按钮_我的资产_投掷武器, Event::Clicked, Mode::Locked,
-         [](P& p, W&, const A&) { show_assets(p.s, p.client, 4); }},
+         [](P& p, W&, const A&) { show_assets(p.s, p.client, WeaponClass::throwing); }},
         {c::按钮_配置_保存, Event::Clicked, Mode::Ui,
          [](P& p, W&, const A&) { save_config_panel(p.s); }},
         {c::超级链接框_CDK兑换, Event::LeftReleased, Mode::Ui,

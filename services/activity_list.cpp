@@ -21,7 +21,7 @@ std::string days_left_text(const std::string& end_time, const DateTime& today) {
 
 void show_activity_list(Session& s, GameServiceClient& client) {
     s.log.append(utf8_to_gbk("[提示]获取CF活动信息..."), colour::navy);
-    responsive_wait(s.clock, 300, 0, [&s] { s.pump(); });
+    responsive_wait(s.clock, std::chrono::milliseconds(300), [&s] { s.pump(); });
     std::vector<ActivityListItem> items;
     const int32_t n = client.query_activity_list(items);
     s.pump();
