@@ -81,8 +81,9 @@ void show_claim_records(Program& p) {
         std::string error;
         if (ledger.open(p.ledger_file, error, s.clock)) {
             rows = ledger.rows(
-                start_of_day(s.clock, first_day_of(format_datetime(s.clock.now(), 3), 7)), "",
-                error);
+                start_of_day(s.clock,
+                             first_day_of(format_datetime(s.clock.now(), DateFormat::date), 7)),
+                "", error);
         }
         if (!error.empty()) {
             s.log.failed(utf8_to_gbk("领取记录读取失败：" + error));
@@ -190,19 +191,20 @@ EventTable MainWindowController::event_table() {
         {m::消费记录, Event::Clicked, RunAs::LockedJob,
          [&p] { show_spend_records(p.s, p.client); }},
         {m::战绩查询, Event::Clicked, RunAs::LockedJob, [&p] { show_war_stats(p.s); }},
-        {m::我的资产, Event::Clicked, RunAs::LockedJob, [&p] { show_assets(p.s, p.client, 1); }},
+        {m::我的资产, Event::Clicked, RunAs::LockedJob,
+         [&p] { show_assets(p.s, p.client, WeaponClass::main); }},
         {m::月券聚豆, Event::Clicked, RunAs::LockedJob, [&p] { load_vouchers(p.s, p.offers); }},
         {m::扫描全区, Event::Clicked, RunAs::LockedJob, [&p] { run_region_scan(p.s, p.client); }},
         {m::封号查询, Event::Clicked, RunAs::LockedJob, [&p] { show_ban_status(p.s, p.client); }},
         {m::领取记录, Event::Clicked, RunAs::Job, [&p] { show_claim_records(p); }},
         {c::按钮_我的资产_主武器, Event::Clicked, RunAs::LockedJob,
-         [&p] { show_assets(p.s, p.client, 1); }},
+         [&p] { show_assets(p.s, p.client, WeaponClass::main); }},
         {c::按钮_我的资产_副武器, Event::Clicked, RunAs::LockedJob,
-         [&p] { show_assets(p.s, p.client, 2); }},
+         [&p] { show_assets(p.s, p.client, WeaponClass::secondary); }},
         {c::按钮_我的资产_近身武器, Event::Clicked, RunAs::LockedJob,
-         [&p] { show_assets(p.s, p.client, 3); }},
+         [&p] { show_assets(p.s, p.client, WeaponClass::melee); }},
         {c::按钮_我的资产_投掷武器, Event::Clicked, RunAs::LockedJob,
-         [&p] { show_assets(p.s, p.client, 4); }},
+         [&p] { show_assets(p.s, p.client, WeaponClass::throwing); }},
         {c::按钮_配置_保存, Event::Clicked, RunAs::Ui, [&p] { save_config_panel(p.s); }},
         {c::超级链接框_CDK兑换, Event::LeftReleased, RunAs::Ui,
          [&p] {

@@ -128,7 +128,8 @@ InitResult initialise_main_window_result(Session& s, GameServiceClient& client,
     s.pump();
     HttpRequest avatar;
     avatar.url = s.http_url(Host::AVATAR, "/headimg_dl?spec=40&dst_uin=") + st.qq;
-    const HttpResponse picture = s.http.request_automation(avatar);
+    avatar.form = HeaderForm::fields;
+    const HttpResponse picture = s.http.request(avatar);
     // A failed fetch keeps the default avatar rather than blanking the box.
     if (!picture.body.empty()) s.view.set_picture(c::图片框_头像, picture.body);
     s.pump();

@@ -22,7 +22,7 @@ std::string days_left_text(const std::string& end_time, const DateTime& today) {
 void show_activity_list(Session& s, GameServiceClient& client) {
     const UnlockAtEnd unlock(s, s.state.area_bound);
     s.log.progress(utf8_to_gbk("获取CF活动信息..."));
-    responsive_wait(s.clock, 300, 0, [&s] { s.pump(); });
+    responsive_wait(s.clock, std::chrono::milliseconds(300), [&s] { s.pump(); });
     std::vector<ActivityListItem> items;
     const int32_t n = client.query_activity_list(items);
     s.pump();

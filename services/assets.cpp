@@ -102,8 +102,28 @@ std::string remaining_time_text(const std::string& end, const DateTime& today) {
            utf8_to_gbk("时");
 }
 
-void show_assets(Session& s, GameServiceClient& client, int weapon_class, bool every_class_logs) {
-    const bool logs = weapon_class == 1 || every_class_logs;
+namespace {
+
+// The weapon list's "Type" of a class.
+std::string type_code(WeaponClass c) {
+    switch (c) {
+        case WeaponClass::secondary:
+            return "2";
+        case WeaponClass::melee:
+            return "3";
+        case WeaponClass::throwing:
+            return "4";
+        case WeaponClass::main:
+            break;
+    }
+    return "1";
+}
+
+}  // namespace
+
+void show_assets(Session& s, GameServiceClient& client, WeaponClass weapon_class,
+                 bool every_class_logs) {
+    const bool logs = weapon_class == WeaponClass::main || every_class_logs;
     const UnlockAtEnd unlock(s, s.state.logged_in);
     // The other classes' buttons fill the panel without a word in the log.
     auto log = [&](void (LogSink::*say)(const std::string&), const char* utf8) {
@@ -123,13 +143,11 @@ void show_assets(Session& s, GameServiceClient& client, int weapon_class, bool e
     today.minute = local.minute;
     today.second = local.second;
     const std::string area = std::to_string(s.state.area_id);
-    const std::string url =
-        fill_template(s.http_url(Host::TGP_DATA,
-                                 "/cf/info_proxy/weapon_stat_info?&&zone_id=#{area}&WorldID=#{area}"
-                                 "&Type=#{type}&callback=123&_=#{time}"),
-                      {{"area", area},
-                       {"type", std::to_string(weapon_class)},
-                       {"time", unix_time_text(s.clock)}});
+    const std::string url = fill_template(
+        s.http_url(Host::TGP_DATA,
+                   "/cf/info_proxy/weapon_stat_info?&&zone_id=#{area}&WorldID=#{area}"
+                   "&Type=#{type}&callback=123&_=#{time}"),
+        {{"area", area}, {"type", type_code(weapon_class)}, {"time", unix_time_text(s.clock)}});
     const std::string answer = s.http.get_text(url, true, &s.state.cookie);
     if (answer.empty()) {
         log(&LogSink::failed, "无资产信息或取出失败，请重试");

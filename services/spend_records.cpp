@@ -27,13 +27,13 @@ std::string spend_time_text(const std::string& t) {
 
 void show_spend_records(Session& s, GameServiceClient& client) {
     const UnlockAtEnd unlock(s, s.state.logged_in);
-    const std::string day = format_date_cn(s.clock.now(), 3).substr(0, 8);
+    const std::string day = format_date_cn(s.clock.now(), DateStyle::compact).substr(0, 8);
     if (!s.state.area_bound) {
         s.log.failed(utf8_to_gbk("请先绑定大区"));
         return;
     }
     s.log.progress(utf8_to_gbk("获取CF消费记录信息..."));
-    responsive_wait(s.clock, 300, 0, [&s] { s.pump(); });
+    responsive_wait(s.clock, std::chrono::milliseconds(300), [&s] { s.pump(); });
 
     std::vector<SpendRecord> records;
     const int32_t n = client.query_spend(s.state.cookie, s.state.area_id, records);

@@ -23,7 +23,7 @@ void LogSink::append(const std::string& text, Rgb colour) {
         }
         // The stamp is read under the lock so that stamps never run backwards
         // down the box.
-        const std::string stamp = "[" + format_datetime(clock_.now(), 5) + "]";
+        const std::string stamp = "[" + format_datetime(clock_.now(), DateFormat::time) + "]";
         view_.append_log(stamp, text, colour);
     }
     view_.pump_events();
