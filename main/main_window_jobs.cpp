@@ -3,6 +3,9 @@
 // report every step in the log.
 #include "main/main_window_jobs.h"
 
+#include <future>
+#include <utility>
+
 #include "main/vip_badges.h"
 #include "session/session.h"
 #include "text/gbk.h"
@@ -17,6 +20,15 @@ namespace c = ctl::main;
 // Texts are written here in UTF-8 and handed on as GBK.
 std::string g(std::string_view utf8) {
     return utf8_to_gbk(utf8);
+}
+
+// A request whose answer a later step takes goes out at once, on a thread of
+// its own, so that the requests that need nothing from each other's answers
+// are under way together; the steps still take the answers, and log, in
+// their order. A future left untaken is waited for when it goes.
+template <typename F>
+auto ahead(F&& f) {
+    return std::async(std::launch::async, std::forward<F>(f));
 }
 
 void select_item_with_text(View& view, Control list, const std::string& text) {
@@ -77,9 +89,12 @@ void show_vip(Session& s, const VipInfo& vi) {
     s.log.append(line, colour::green);
 }
 
-void vip_step(Session& s, GameServiceClient& client, std::string_view network_failure) {
+// asked: the answer of a query already sent for the session's area, if any.
+void vip_step(Session& s, GameServiceClient& client, std::string_view network_failure,
+              std::future<VipInfo>* asked = nullptr) {
     s.log.append(g("[提示]获取CFVip信息..."), colour::navy);
-    const VipInfo vi = client.query_vip_info(s.state.area_id);
+    const VipInfo vi =
+        asked != nullptr && asked->valid() ? asked->get() : client.query_vip_info(s.state.area_id);
     if (vi.status == -1) {
         s.log.append(g(network_failure), colour::red);
     } else if (vi.status != 0) {
@@ -90,10 +105,14 @@ void vip_step(Session& s, GameServiceClient& client, std::string_view network_fa
     }
 }
 
-void catalogue_step(Session& s, ActivityCatalogue& catalogue, bool keep = false) {
+// downloaded: data.js already asked for, if it was.
+void catalogue_step(Session& s, ActivityCatalogue& catalogue, bool keep = false,
+                    std::future<std::string>* downloaded = nullptr) {
     s.log.append(g("[提示]【Quillet】初始化信息..."), colour::navy);
     if (!(keep && s.state.catalogue_ready && !catalogue.empty())) {
-        const int loaded = load_catalogue(s, catalogue);
+        const int loaded = downloaded != nullptr && downloaded->valid()
+                               ? load_catalogue(s, catalogue, downloaded->get())
+                               : load_catalogue(s, catalogue);
         s.state.catalogue_ready = loaded > 0 && !catalogue.empty();
     }
     if (s.state.catalogue_ready) {
@@ -108,6 +127,15 @@ void catalogue_step(Session& s, ActivityCatalogue& catalogue, bool keep = false)
 InitResult initialise_main_window_result(Session& s, GameServiceClient& client,
                                          ActivityCatalogue& catalogue, bool keep_catalogue) {
     SessionState& st = s.state;
+    // Out together: the QQ information, the bound-area probe (it needs only
+    // the cookie and g_tk) and the day's catalogue.
+    const std::string g_tk = st.g_tk;
+    auto login = ahead([&client] { return client.query_login_info(); });
+    auto probe = ahead([&client, &st, g_tk] { return client.find_bound_area(st.cookie, g_tk); });
+    std::future<std::string> downloaded;
+    if (!(keep_catalogue && st.catalogue_ready && !catalogue.empty()))
+        downloaded = ahead([&s] { return download_catalogue(s); });
+
     s.view.set_caption(c::标签_当前版本, g("当前版本：") + kVersion);
     s.log.append(g("[公告]欢迎使用本软件，官网 ") + s.http_url(Host::VENDOR), colour::blue);
     s.log.append(g("[公告]每日自动更新活动内容，无需更新软件"), colour::blue);
@@ -115,7 +143,7 @@ InitResult initialise_main_window_result(Session& s, GameServiceClient& client,
     s.log.append(g("[提示]获取QQ账号信息..."), colour::navy);
     s.pump();
 
-    const LoginInfo li = client.query_login_info();
+    const LoginInfo li = login.get();
     if (li.status != 0) {
         s.log.append(g("[提示]QQ信息获取失败，请检查网络或重新登录"), colour::red);
         return InitResult::QqFailed;
@@ -129,6 +157,17 @@ InitResult initialise_main_window_result(Session& s, GameServiceClient& client,
     s.log.append(g("[提示]QQ：【") + st.qq + g("】 - 【") + st.nickname + g("】 登录成功"),
                  colour::green);
     s.pump();
+    // The role and the CF-VIP information need the bound area, the avatar the
+    // QQ number: the three go out together.
+    const AreaProbe ap = probe.get();
+    const bool probed = ap.status == 0 && ap.ret == 0;
+    std::future<RoleInfo> role;
+    std::future<VipInfo> vip;
+    if (probed) {
+        role =
+            ahead([&client, &st, area = ap.area_id] { return client.query_role(st.cookie, area); });
+        vip = ahead([&client, area = ap.area_id] { return client.query_vip_info(area); });
+    }
     HttpRequest avatar;
     avatar.url = s.http_url(Host::AVATAR, "/headimg_dl?spec=40&dst_uin=") + st.qq;
     const HttpResponse picture = s.http.request_automation(avatar);
@@ -139,18 +178,17 @@ InitResult initialise_main_window_result(Session& s, GameServiceClient& client,
     s.pump();
     s.log.append(g("[提示]获取CF账号信息..."), colour::navy);
     s.pump();
-    const AreaProbe ap = client.find_bound_area(st.cookie, st.g_tk);
     st.area_bound = false;
     if (ap.status == -3) {
         s.log.append(g("[提示]CF信息获取失败，G_TK计算错误，请联系管理员更新"), colour::red);
         return InitResult::CfFailed;
     }
-    if (ap.status != 0 || ap.ret != 0) {
+    if (!probed) {
         s.log.append(g("[提示]CF信息获取失败，请手动绑定大区"), colour::red);
         return InitResult::CfFailed;
     }
 
-    const RoleInfo ri = client.query_role(st.cookie, ap.area_id);
+    const RoleInfo ri = role.get();
     if (ri.status != 0) {
         s.log.append(g("[提示]CF信息获取失败，请检查网络或重新登录"), colour::red);
         return InitResult::CfFailed;
@@ -165,8 +203,10 @@ InitResult initialise_main_window_result(Session& s, GameServiceClient& client,
     }
     adopt_role(s, ri);
 
-    vip_step(s, client, "[提示]CFVip信息获取失败，请检查网络或重新登录");
-    catalogue_step(s, catalogue, keep_catalogue);
+    // The VIP query went out for the probed area; a role found elsewhere asks again.
+    vip_step(s, client, "[提示]CFVip信息获取失败，请检查网络或重新登录",
+             ri.area_id == ap.area_id ? &vip : nullptr);
+    catalogue_step(s, catalogue, keep_catalogue, &downloaded);
     return InitResult::Ready;
 }
 

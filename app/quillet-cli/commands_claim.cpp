@@ -7,6 +7,8 @@
 #include "app/quillet-cli/cli_options.h"
 #include "app/quillet-cli/cli_window.h"
 #include "app/quillet-cli/daily_commands.h"
+#include "main/application.h"
+#include "services/game_service_client.h"
 #include "session/session.h"
 
 namespace quillet {
@@ -20,6 +22,9 @@ int run_claim(CliContext& ctx) {
     }
     if (ctx.options != nullptr && ctx.options->all_accounts) return run_claim_all_accounts(ctx);
     DailyPass pass(ctx.session, daily_pass_options(ctx));
+    // The pass follows the start-up at once: its date is asked for with the
+    // start-up's first requests.
+    ctx.app.client().prefetch_server_date();
     const InitResult init = open_main_window(ctx);
     if (const int status = init_status(ctx, init); status != 0)
         return finish_claim_pass(ctx, pass, status,
