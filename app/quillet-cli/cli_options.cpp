@@ -232,7 +232,8 @@ std::string cli_usage() {
         "exit status: 0 the command did what was asked; 1 a request failed or the\n"
         "services refused it (the reason printed); 2 a usage error or a local problem\n"
         "(options, a cookie file or profile, an item not on offer, a configuration that\n"
-        "cannot be written); 3 the QQ login has expired (sign in again); 130 / 143\n"
+        "cannot be written); 3 the QQ login has expired (sign in again); 4 a claim pass\n"
+        "of the same account is already under way (nothing claimed); 130 / 143\n"
         "interrupted by SIGINT / SIGTERM (the work stops between two requests).\n";
     return out;
 }
