@@ -98,22 +98,14 @@ long pss_kib(pid_t pid) {
     return 0;
 }
 
-// The processes whose parent is pid.
+// The processes whose parent is pid (quillet-cli starts them from several
+// threads: each thread lists its own).
 std::vector<pid_t> children_of(pid_t pid) {
     std::vector<pid_t> out;
-    for (const auto& e : fs::directory_iterator("/proc")) {
-        const std::string name = e.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream in(e.path() / "stat");
-        std::string stat;
-        std::getline(in, stat);
-        const size_t close = stat.rfind(')');
-        if (close == std::string::npos) continue;
-        std::istringstream rest(stat.substr(close + 2));
-        char state = 0;
-        long ppid = 0;
-        rest >> state >> ppid;
-        if (ppid == pid) out.push_back(static_cast<pid_t>(std::stol(name)));
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream in(task.path() / "children");
+        for (long child = 0; in >> child;) out.push_back(static_cast<pid_t>(child));
     }
     return out;
 }
@@ -125,7 +117,8 @@ struct Run {
 };
 
 // Runs quillet-cli to its end, its output discarded; with sample_memory the
-// PSS of its process tree is read every few milliseconds.
+// PSS of its process tree is read every 10 ms (a run of its own: the reading
+// costs CPU the timed runs should not share).
 Run run(const std::vector<std::string>& argv, bool sample_memory = false) {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -150,7 +143,7 @@ Run run(const std::vector<std::string>& argv, bool sample_memory = false) {
         long total = pss_kib(pid);
         for (pid_t c : children_of(pid)) total += pss_kib(c);
         peak = std::max(peak, total);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     r.seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -220,17 +213,20 @@ void BM_EightAccountsAt30ms(benchmark::State& state) {
     for (auto _ : state) {
         w.new_day();
         const Run one = run(w.cli({"--account", w.names[0], "claim"}));
+        const std::vector<std::string> all_args{"claim", "--all-accounts", "--parallel",
+                                                std::to_string(parallel)};
         w.new_day();
-        const Run all =
-            run(w.cli({"claim", "--all-accounts", "--parallel", std::to_string(parallel)}), true);
-        if (one.status != 0 || all.status != 0) {
+        const Run all = run(w.cli(all_args));
+        w.new_day();
+        const Run sampled = run(w.cli(all_args), true);
+        if (one.status != 0 || all.status != 0 || sampled.status != 0) {
             state.SkipWithError("a pass failed");
             return;
         }
         one_seconds = one.seconds;
         all_seconds = all.seconds;
         ratio = all.seconds / one.seconds;
-        peak = all.peak_pss_mib;
+        peak = sampled.peak_pss_mib;
         state.SetIterationTime(all.seconds);
     }
     state.counters["ratio"] = ratio;
