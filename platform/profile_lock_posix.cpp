@@ -3,8 +3,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/folders.h"
 #include "platform/profile_lock.h"
@@ -21,8 +22,8 @@ int64_t read_pid(int fd) {
     char text[kPidWidth + 1] = {};
     const ssize_t n = ::pread(fd, text, kPidWidth, 0);
     if (n <= 0) return 0;
-    long long pid = 0;
-    return std::sscanf(text, "%lld", &pid) == 1 && pid > 0 ? pid : 0;
+    const long long pid = std::strtoll(text, nullptr, 10);
+    return pid > 0 ? pid : 0;
 }
 
 }  // namespace
@@ -52,10 +53,10 @@ ProfileLock::Result ProfileLock::try_lock(const std::filesystem::path& file, std
         error = "cannot lock " + utf8_of_path(file) + ": " + std::strerror(why);
         return Result::Failed;
     }
-    char text[kPidWidth + 1];
-    std::snprintf(text, sizeof text, "%-20lld", static_cast<long long>(::getpid()));
+    std::string text = std::to_string(::getpid());
+    text.resize(kPidWidth, ' ');
     // The id is a courtesy to whoever finds the lock taken: a failed write costs nothing.
-    [[maybe_unused]] const ssize_t written = ::pwrite(fd, text, kPidWidth, 0);
+    [[maybe_unused]] const ssize_t written = ::pwrite(fd, text.data(), kPidWidth, 0);
     handle_ = fd;
     return Result::Taken;
 }

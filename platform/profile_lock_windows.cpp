@@ -1,6 +1,7 @@
 #include <windows.h>
 
-#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "platform/folders.h"
 #include "platform/profile_lock.h"
@@ -39,8 +40,8 @@ int64_t read_pid(HANDLE h) {
     OVERLAPPED at = {};
     DWORD got = 0;
     if (!ReadFile(h, text, kPidWidth, &got, &at) || got == 0) return 0;
-    long long pid = 0;
-    return std::sscanf(text, "%lld", &pid) == 1 && pid > 0 ? pid : 0;
+    const long long pid = std::strtoll(text, nullptr, 10);
+    return pid > 0 ? pid : 0;
 }
 
 HANDLE as_handle(std::intptr_t h) {
@@ -80,12 +81,12 @@ ProfileLock::Result ProfileLock::try_lock(const std::filesystem::path& file, std
         error = "cannot lock " + utf8_of_path(file) + ": " + error_text(why);
         return Result::Failed;
     }
-    char text[kPidWidth + 1];
-    std::snprintf(text, sizeof text, "%-20lu", static_cast<unsigned long>(GetCurrentProcessId()));
+    std::string text = std::to_string(GetCurrentProcessId());
+    text.resize(kPidWidth, ' ');
     OVERLAPPED at = {};
     DWORD written = 0;
     // The id is a courtesy to whoever finds the lock taken: a failed write costs nothing.
-    WriteFile(h, text, kPidWidth, &written, &at);
+    WriteFile(h, text.data(), kPidWidth, &written, &at);
     handle_ = reinterpret_cast<std::intptr_t>(h);
     return Result::Taken;
 }

@@ -40,17 +40,19 @@ std::string absolute(const std::string& path) {
 }
 
 // One account's pass in a child quillet-cli; its summary (two lines) comes
-// back on a pipe, its own output in output.
+// back on a pipe. Its own output comes back in output, or with output null
+// goes to our standard error as it is written.
 int run_account(const std::string& program, std::vector<std::string> args, std::string& summary,
-                std::string& output) {
+                std::string* output) {
     platform::ProgramRun run;
     run.argv.push_back(program);
     run.argv.insert(run.argv.end(), args.begin(), args.end());
-    run.output = platform::ProgramRun::Output::Capture;
+    run.output = output != nullptr ? platform::ProgramRun::Output::Capture
+                                   : platform::ProgramRun::Output::ToStderr;
     run.report_variable = kSummaryFdVariable;
     platform::ChildResult r = platform::run_program(run);
     summary = std::move(r.report);
-    output = std::move(r.output);
+    if (output != nullptr) *output = std::move(r.output);
     return r.status < 0 ? 1 : r.status;
 }
 
@@ -186,11 +188,13 @@ int run_claim_all_accounts(CliContext& ctx) {
             std::vector<std::string> args = common;
             args.insert(args.end(), {"--account", names[k], "claim"});
             Outcome& o = outcomes[k];
+            // One pass at a time has nothing to keep apart: its lines are
+            // shown as they come.
             std::string block;
-            o.status = run_account(program, args, o.summary, block);
+            o.status = run_account(program, args, o.summary, at_once > 1 ? &block : nullptr);
             o.ran = true;
             std::lock_guard lock(output);
-            write_block(names[k], block, ctx.json);
+            if (at_once > 1) write_block(names[k], block, ctx.json);
         }
     };
     std::vector<std::thread> workers;

@@ -225,7 +225,7 @@ TEST_F(Daily, AnExpiredLoginExitsThreeAndSaysHowToSignInAgain) {
 TEST_F(Daily, AllAccountsClaimsEachProfileInTurnWithItsOwnRows) {
     write_profile("main", sb_.account_cookie());
     write_profile("second", "uin=o0417852963; skey=@Rt7cVm3Qa; RK=Pq7Wm2Zx4c");
-    CliRun run = bare({"--json", "claim", "--all-accounts"});
+    CliRun run = bare({"--json", "claim", "--all-accounts", "--parallel", "1"});
     ASSERT_EQ(run.status, 0) << run.dump();
     ASSERT_EQ(run.events.size(), 2u) << "one summary line per account\n" << run.dump();
     EXPECT_EQ(run.events[0]["summary"].str("account"), "main");
@@ -243,7 +243,7 @@ TEST_F(Daily, AllAccountsClaimsEachProfileInTurnWithItsOwnRows) {
     // problem: 2); the other account still claims and the worst status is
     // the run's.
     write_profile("second", "uin=o0417852963; skey=@Rt7cVm3Qa", 0644);
-    CliRun plain = bare({"claim", "--all-accounts"});
+    CliRun plain = bare({"claim", "--all-accounts", "--parallel", "1"});
     EXPECT_EQ(plain.status, 2) << plain.dump();
     ASSERT_EQ(plain.lines.size(), 2u) << plain.dump();
     EXPECT_EQ(plain.lines[0].rfind("main (358791246): ", 0), 0u) << plain.lines[0];
