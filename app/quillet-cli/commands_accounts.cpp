@@ -168,7 +168,35 @@ int run_claim_all_accounts(CliContext& ctx) {
     };
     std::vector<Outcome> outcomes(names.size());
     std::mutex output;
-    size_t next = 0, started = 0;
+    size_t next = 0, told = 0;
+    int worst = 0;
+    // Standard output: one summary per account, in the profiles' order, each
+    // as soon as the accounts before it are done too.
+    auto tell_summaries = [&] {
+        for (; told < names.size() && outcomes[told].ran; ++told) {
+            const Outcome& o = outcomes[told];
+            worst = std::max(worst, o.status);
+            // The child's two lines: the plain summary, then the JSON object.
+            const size_t nl = o.summary.find('\n');
+            std::string line = nl == std::string::npos ? std::string() : o.summary.substr(0, nl);
+            std::string json = nl == std::string::npos ? std::string() : o.summary.substr(nl + 1);
+            if (!json.empty() && json.back() == '\n') json.pop_back();
+            if (line.empty()) {
+                PassSummary s;
+                s.account = names[told];
+                s.status = o.status;
+                s.error = "the pass ended without a summary (exit status " +
+                          std::to_string(o.status) + ")";
+                line = summary_line(s);
+                json = summary_json(s);
+            }
+            if (ctx.json)
+                std::printf("{\"summary\":%s}\n", json.c_str());
+            else
+                std::printf("%s\n", line.c_str());
+        }
+        std::fflush(stdout);
+    };
     // Each account's pass is a quillet-cli of its own (its own session and
     // cookies); within it the claims go one after another as ever. Its lines
     // come out as one block when its pass ends: a player reads one account
@@ -183,57 +211,31 @@ int run_claim_all_accounts(CliContext& ctx) {
                 // the run.
                 if (next >= names.size() || interrupt_signal() != 0) return;
                 k = next++;
-                ++started;
             }
             std::vector<std::string> args = common;
             args.insert(args.end(), {"--account", names[k], "claim"});
-            Outcome& o = outcomes[k];
             // One pass at a time has nothing to keep apart: its lines are
             // shown as they come.
             std::string block;
-            o.status = run_account(program, args, o.summary, at_once > 1 ? &block : nullptr);
-            o.ran = true;
+            Outcome done;
+            done.status = run_account(program, args, done.summary, at_once > 1 ? &block : nullptr);
+            done.ran = true;
             std::lock_guard lock(output);
             if (at_once > 1) write_block(names[k], block, ctx.json);
+            outcomes[k] = std::move(done);
+            tell_summaries();
         }
     };
     std::vector<std::thread> workers;
     for (size_t w = 1; w < at_once; ++w) workers.emplace_back(worker);
     worker();
     for (std::thread& t : workers) t.join();
-
-    // One summary per account, in the profiles' order, whatever order the
-    // passes ended in.
-    int worst = 0;
-    for (size_t k = 0; k < names.size(); ++k) {
-        const Outcome& o = outcomes[k];
-        if (!o.ran) continue;
-        worst = std::max(worst, o.status);
-        // The child's two lines: the plain summary, then the JSON object.
-        const size_t nl = o.summary.find('\n');
-        std::string line = nl == std::string::npos ? std::string() : o.summary.substr(0, nl);
-        std::string json = nl == std::string::npos ? std::string() : o.summary.substr(nl + 1);
-        if (!json.empty() && json.back() == '\n') json.pop_back();
-        if (line.empty()) {
-            PassSummary s;
-            s.account = names[k];
-            s.status = o.status;
-            s.error =
-                "the pass ended without a summary (exit status " + std::to_string(o.status) + ")";
-            line = summary_line(s);
-            json = summary_json(s);
-        }
-        if (ctx.json)
-            std::printf("{\"summary\":%s}\n", json.c_str());
-        else
-            std::printf("%s\n", line.c_str());
-    }
-    std::fflush(stdout);
+    // The accounts started are the first ones, all done now: each was told.
     if (const int sig = interrupt_signal(); sig != 0) {
         std::fprintf(
             stderr,
             "quillet-cli: claim --all-accounts interrupted by %s after %zu of %zu accounts\n",
-            signal_name(sig).c_str(), started, names.size());
+            signal_name(sig).c_str(), next, names.size());
         ctx.interruption_told = true;
     }
     return worst;
