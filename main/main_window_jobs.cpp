@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "main/vip_badges.h"
+#include "net/stop_signal.h"
 #include "session/session.h"
 #include "text/gbk.h"
 #include "text/text_ops.h"
@@ -22,13 +23,13 @@ std::string g(std::string_view utf8) {
     return utf8_to_gbk(utf8);
 }
 
-// A request whose answer a later step takes goes out at once, on a thread of
-// its own, so that the requests that need nothing from each other's answers
-// are under way together; the steps still take the answers, and log, in
-// their order. A future left untaken is waited for when it goes.
+// A request whose answer a later step takes goes out at once (run_ahead), so
+// that the requests that need nothing from each other's answers are under way
+// together; the steps still take the answers, and log, in their order. A
+// future left untaken is waited for when it goes.
 template <typename F>
 auto ahead(F&& f) {
-    return std::async(std::launch::async, std::forward<F>(f));
+    return run_ahead(std::forward<F>(f));
 }
 
 void select_item_with_text(View& view, Control list, const std::string& text) {
