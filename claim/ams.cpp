@@ -39,23 +39,13 @@ constexpr const char* kStandardClaim =
     "&iActivityId=#{iActivityId}\r\n&iFlowId=#{iFlowId}\r\n&g_tk=#{g_tk}\r\n&e_code=0\r\n"
     "&g_code=0\r\n&eas_url=#{easUrl}\r\n&eas_refer=\r\n&sServiceDepartment=group_f";
 
-// "ret" and "iRet" are normally quoted strings; an answer that carries one as
-// a bare number is read too, so a confirmed binding is not reported as a
-// failure with an empty code.
-std::string read_code(const std::string& answer, const std::string& name) {
-    const std::string key = "\"" + name + "\":";
-    std::string code = text_between(answer, key + "\"", "\"");
-    if (!code.empty()) return code;
-    const int at = find_text(answer, key);
-    if (at < 0) return {};
-    size_t i = static_cast<size_t>(at - 1) + key.size();
-    while (i < answer.size() && answer[i] == ' ') ++i;
-    const size_t begin = i;
-    if (i < answer.size() && answer[i] == '-') ++i;
-    const size_t digits = i;
-    while (i < answer.size() && answer[i] >= '0' && answer[i] <= '9') ++i;
-    if (i == digits) return {};
-    return answer.substr(begin, i - begin);
+// A member of a binding answer as text: "ret" and "iRet" are normally quoted
+// strings, and a bare number reads the same, so a confirmed binding is not
+// reported as a failure with an empty code. Empty when the answer is no JSON.
+std::string member_of(const std::string& answer, std::string_view name) {
+    JsonView view;
+    if (!view.load(answer)) return {};
+    return view.get_text(name);
 }
 
 // The outcome of a readable claim answer: by its codes where it has them,
@@ -75,7 +65,7 @@ ClaimOutcome decide(const std::string& ret, const std::string& module_ret,
     } else {
         kind = OutcomeKind::given;
     }
-    ClaimOutcome outcome{shown, kind, code, {}};
+    ClaimOutcome outcome{shown, kind, code, {}, ClaimFailure::none};
     if (kind == OutcomeKind::given) {
         if (std::string gift = gift_named_in(gbk_to_utf8(message)); !gift.empty())
             outcome.gifts = {utf8_to_gbk(gift)};
@@ -85,38 +75,40 @@ ClaimOutcome decide(const std::string& ret, const std::string& module_ret,
 
 }  // namespace
 
-std::string ams_standard_body(const std::string& aId, const std::string& fId,
+std::string ams_standard_body(const std::string& activity_id, const std::string& flow_id,
                               const std::string& g_tk, const std::string& game_site_host) {
-    return fill_template(remove_crlf(kStandardClaim), {{"iActivityId", aId},
-                                                       {"iFlowId", fId},
+    return fill_template(remove_crlf(kStandardClaim), {{"iActivityId", activity_id},
+                                                       {"iFlowId", flow_id},
                                                        {"g_tk", g_tk},
                                                        {"easUrl", eas_url(game_site_host)}});
 }
 
-std::string ams_standard_body(const std::string& aId, const std::string& fId,
+std::string ams_standard_body(const std::string& activity_id, const std::string& flow_id,
                               const std::string& g_tk) {
-    return ams_standard_body(aId, fId, g_tk, std::string(HostTable::default_of(Host::GAME_SITE)));
+    return ams_standard_body(activity_id, flow_id, g_tk,
+                             std::string(HostTable::default_of(Host::GAME_SITE)));
 }
 
-std::string ams_bind_query_body(const std::string& aId, const std::string& saId,
-                                const std::string& sfId0, const std::string& g_tk,
+std::string ams_bind_query_body(const std::string& activity_id, const std::string& bind_action_id,
+                                const std::string& query_flow_id, const std::string& g_tk,
                                 const std::string& game_site_host) {
-    return fill_template(kBindQuery, {{"saId", saId},
-                                      {"aId", aId},
-                                      {"sfId0", sfId0},
+    return fill_template(kBindQuery, {{"saId", bind_action_id},
+                                      {"aId", activity_id},
+                                      {"sfId0", query_flow_id},
                                       {"g_tk", g_tk},
                                       {"easUrl", eas_url(game_site_host)}});
 }
 
-std::string ams_bind_submit_body(const Session& s, const std::string& aId, const std::string& saId,
-                                 const std::string& sfId1) {
+std::string ams_bind_submit_body(const Session& s, const std::string& activity_id,
+                                 const std::string& bind_action_id,
+                                 const std::string& submit_flow_id) {
     const SessionState& st = s.state;
     const std::string area = std::to_string(st.area_id);
     const std::string role = percent_encode(gbk_to_utf8(st.role_name));
     const std::string area_name =
         percent_encode(gbk_to_utf8(GameServiceClient::area_name(st.area_id)));
     const std::string checkparam = percent_encode(st.checkparam);
-    return fill_template(remove_crlf(kBindSubmit), {{"action_id", saId},
+    return fill_template(remove_crlf(kBindSubmit), {{"action_id", bind_action_id},
                                                     {"area", area},
                                                     {"uin", st.qq},
                                                     {"roleName", role},
@@ -124,67 +116,84 @@ std::string ams_bind_submit_body(const Session& s, const std::string& aId, const
                                                     {"roleLevel", "0"},
                                                     {"checkparam", checkparam},
                                                     {"md5str", st.md5str},
-                                                    {"iActivityId", aId},
-                                                    {"iFlowId", sfId1},
+                                                    {"iActivityId", activity_id},
+                                                    {"iFlowId", submit_flow_id},
                                                     {"g_tk", st.g_tk}});
 }
 
-std::string ams_bind(Session& s, const std::string& aId, const std::string& saId,
-                     const std::string& sfId0, const std::string& sfId1, BoundIds& bound) {
+std::string ams_bind(Session& s, const std::string& activity_id, const std::string& bind_action_id,
+                     const std::string& query_flow_id, const std::string& submit_flow_id,
+                     BoundIds& bound) {
     const std::string qq = s.state.qq;
     const int32_t area_id = s.state.area_id;
-    if (bound.contains(qq, aId, area_id)) return "0";
-    if (aId.empty() || sfId0.empty() || saId.empty()) return "0";
+    if (bound.contains(qq, activity_id, area_id)) return "0";
+    if (activity_id.empty() || query_flow_id.empty() || bind_action_id.empty()) return "0";
 
     const std::string url = ams_url(s);
-    const std::string query =
-        ams_bind_query_body(aId, saId, sfId0, s.state.g_tk, s.hosts[Host::GAME_SITE]);
+    const std::string query = ams_bind_query_body(activity_id, bind_action_id, query_flow_id,
+                                                  s.state.g_tk, s.hosts[Host::GAME_SITE]);
     const std::string answer = s.http.post_text(url, query, false, &s.state.cookie);
     if (answer.empty()) return "-2";
 
-    const std::string ret = read_code(answer, "ret");
-    const std::string farea = text_between(answer, "\"Farea\":\"", "\"");
+    JsonView view;
+    const bool readable = view.load(answer);
+    const std::string ret = readable ? view.get_text("ret") : std::string();
+    const std::string farea = readable ? view.get_text("Farea") : std::string();
     const std::string area = std::to_string(area_id);
     if (ret == "0" && farea == area) {
-        bound.add(qq, aId, area_id);
+        bound.add(qq, activity_id, area_id);
         return "0";
     }
     if (ret == "1001" || farea != area) {
-        const std::string submit = ams_bind_submit_body(s, aId, saId, sfId1);
+        const std::string submit =
+            ams_bind_submit_body(s, activity_id, bind_action_id, submit_flow_id);
         const std::string reply = s.http.post_text(url, submit, false, &s.state.cookie);
-        const std::string iret = read_code(reply, "iRet");
-        if (iret == "0") bound.add(qq, aId, area_id);
+        const std::string iret = member_of(reply, "iRet");
+        if (iret == "0") bound.add(qq, activity_id, area_id);
         return iret;
     }
     return ret;
 }
 
 std::string ams_bind(Session& s, const ActivityEntry& e) {
-    return ams_bind(s, e.aId, e.saId, e.sfId0, e.sfId1, s.state.ams_bound_ids);
+    return ams_bind(s, e.activity_id, e.bind_action_id, e.bind_query_flow_id, e.bind_submit_flow_id,
+                    s.state.ams_bound_ids);
 }
 
-ClaimOutcome ams_read_claim_answer(const std::string& answer, const std::string& rK,
+ClaimOutcome ams_failure(ClaimFailure why, const std::string& bind_code) {
+    switch (why) {
+        case ClaimFailure::network:
+            return ClaimOutcome::numbered_failure(why, "网络错误", 50001);
+        case ClaimFailure::unreadable:
+            return ClaimOutcome::numbered_failure(why, "解析错误", 50002);
+        case ClaimFailure::configuration:
+        case ClaimFailure::none:
+            return ClaimOutcome::numbered_failure(ClaimFailure::configuration, "配置错误", 50003);
+        case ClaimFailure::binding:
+            return ClaimOutcome::binding_failure("1" + bind_code);
+    }
+    return ClaimOutcome::numbered_failure(ClaimFailure::configuration, "配置错误", 50003);
+}
+
+ClaimOutcome ams_read_claim_answer(const std::string& answer, const std::string& message_key,
                                    const MessageCleaner& cleaner) {
-    static const std::string kNetwork = utf8_to_gbk("领取失败，网络错误 50001");
-    static const std::string kParse = utf8_to_gbk("领取失败，解析错误 50002");
-    static const std::string kConfig = utf8_to_gbk("领取失败，配置错误 50003");
     static const std::string kClaimed = utf8_to_gbk("领取成功");
 
-    if (answer.empty()) return ClaimOutcome::failure(kNetwork, "50001");
+    if (answer.empty()) return ams_failure(ClaimFailure::network);
     JsonView view;
-    if (!view.load(answer)) return ClaimOutcome::failure(kParse, "50002");
+    if (!view.load(answer)) return ams_failure(ClaimFailure::unreadable);
     // "ret" is the flow's verdict; a flow that ran its module also tells the
     // module's own in modRet.iRet (a lottery with no draws left refuses there).
     const std::string ret = view.get_text("ret");
-    if (!rK.empty()) {
-        std::string message = view.get_text(rK);
+    if (!message_key.empty()) {
+        std::string message = view.get_text(message_key);
         return decide(ret, {}, message, message);
     }
 
     std::string message = view.get_text("modRet.sMsg");
     if (message.empty()) message = view.get_text("flowRet.sMsg");
     message = unescape_unicode(message);
-    if (message.empty()) return ClaimOutcome::failure(kConfig, "50003");
+    if (message.empty()) return ams_failure(ClaimFailure::configuration);
     const std::string code = !ret.empty() ? ret : view.get_text("flowRet.iRet");
     const std::string shown =
         message == "MODULE OK" || message == "success" ? kClaimed : clean_message(cleaner, message);
@@ -200,18 +209,19 @@ ClaimOutcome ams_read_claim_answer(const std::string& answer, const std::string&
 ClaimOutcome ams_claim(Session& s, const ActivityEntry& e, const MessageCleaner& cleaner) {
     std::string body;
     if (e.param.empty()) {
-        body = ams_standard_body(e.aId, e.fId, s.state.g_tk, s.hosts[Host::GAME_SITE]);
+        body = ams_standard_body(e.activity_id, e.flow_id, s.state.g_tk, s.hosts[Host::GAME_SITE]);
     } else {
         body = remove_crlf(e.param);
         if (contains(body, "#{input}")) {
             // A cancelled box leaves the placeholder in the body, as typed by the vendor.
-            if (auto typed = s.view.input_box(e.param1, e.param2, ""))
+            if (auto typed = s.view.input_box(e.input_title, e.input_prompt, ""))
                 body = replace_all(body, "#{input}", *typed);
         }
-        body = fill_template(body, {{"aId", e.aId}, {"fId", e.fId}, {"g_tk", s.state.g_tk}});
+        body = fill_template(body,
+                             {{"aId", e.activity_id}, {"fId", e.flow_id}, {"g_tk", s.state.g_tk}});
     }
     const std::string answer = s.http.post_text(ams_url(s), body, true, &s.state.cookie);
-    return ams_read_claim_answer(answer, e.rK, cleaner);
+    return ams_read_claim_answer(answer, e.message_key, cleaner);
 }
 
 }  // namespace quillet

@@ -24,7 +24,32 @@ void inherit(std::string& item_value, const std::string& group_value) {
 constexpr int64_t kMaxGroups = 5000;
 constexpr int64_t kMaxItems = 20000;
 
+// The catalogue's "type" code of a group.
+ClaimProtocol protocol_of_code(const std::string& type) {
+    if (type == "1" || type.empty()) return ClaimProtocol::ams;
+    if (type == "7") return ClaimProtocol::tgp;
+    if (type == "4") return ClaimProtocol::vip;
+    if (type == "5") return ClaimProtocol::qzone;
+    return ClaimProtocol::none;
+}
+
 }  // namespace
+
+std::string_view protocol_name(ClaimProtocol protocol) {
+    switch (protocol) {
+        case ClaimProtocol::ams:
+            return "AMS";
+        case ClaimProtocol::tgp:
+            return "TGP";
+        case ClaimProtocol::vip:
+            return "VIP";
+        case ClaimProtocol::qzone:
+            return "Qzone";
+        case ClaimProtocol::none:
+            break;
+    }
+    return {};
+}
 
 int parse_catalogue(std::string_view text, ActivityCatalogue& catalogue,
                     const std::function<void()>& pump) {
@@ -44,10 +69,12 @@ int parse_catalogue(std::string_view text, ActivityCatalogue& catalogue,
     JsonView items(budget);  // one view serves every group's item list
     for (int64_t g = 0; g < groups; ++g) {
         auto group = [&](std::string_view member) { return file.get_text(member_path(g, member)); };
-        const std::string t = group("t"), u = group("u"), type = group("type"),
-                          only = group("only"), saId = group("saId"), sfId0 = group("sfId0"),
-                          sfId1 = group("sfId1"), aId = group("aId"), rK = group("rK"),
-                          rS = group("rS"), vipId = group("vipId"), param = group("param");
+        const std::string title = group("t"), page_url = group("u"), offer_dates = group("only"),
+                          bind_action_id = group("saId"), bind_query_flow_id = group("sfId0"),
+                          bind_submit_flow_id = group("sfId1"), activity_id = group("aId"),
+                          message_key = group("rK"), result_rules = group("rS"),
+                          vip_id = group("vipId"), param = group("param");
+        const ClaimProtocol protocol = protocol_of_code(group("type"));
         const std::string ds = file.get_text(member_path(g, "ds"), true);
         // Only an array of items counts; an absent "ds", or an object or text
         // in its place, contributes nothing.
@@ -63,33 +90,33 @@ int parse_catalogue(std::string_view text, ActivityCatalogue& catalogue,
                     return items.get_text(member_path(k, member));
                 };
                 ActivityEntry e;
-                e.t = t;
-                e.u = u;
-                e.item_t = item("t");
-                e.type = type;
-                e.d = item("d");
-                e.fo = int32_of_text(item("fo"));
-                e.only = item("only");
-                inherit(e.only, only);
-                e.saId = saId;
-                e.sfId0 = sfId0;
-                e.sfId1 = sfId1;
-                e.aId = item("aId");
-                inherit(e.aId, aId);
-                e.fId = item("fId");
-                e.mId = item("mId");
+                e.group_title = title;
+                e.page_url = page_url;
+                e.item_title = item("t");
+                e.protocol = protocol;
+                // Items with a "d" are withdrawn by the vendor.
+                const bool withdrawn = !item("d").empty();
+                e.repeats = int32_of_text(item("fo"));
+                e.offer_dates = item("only");
+                inherit(e.offer_dates, offer_dates);
+                e.bind_action_id = bind_action_id;
+                e.bind_query_flow_id = bind_query_flow_id;
+                e.bind_submit_flow_id = bind_submit_flow_id;
+                e.activity_id = item("aId");
+                inherit(e.activity_id, activity_id);
+                e.flow_id = item("fId");
+                e.module_id = item("mId");
                 e.param = item("param");
                 inherit(e.param, param);
-                e.vipId = item("vipId");
-                inherit(e.vipId, vipId);
-                e.param1 = item("param1");
-                e.param2 = item("param2");
-                e.rK = item("rK");
-                inherit(e.rK, rK);
-                e.rS = item("rS");
-                inherit(e.rS, rS);
-                // Items with a "d" are withdrawn by the vendor.
-                if (e.d.empty()) catalogue.push_back(std::move(e));
+                e.vip_id = item("vipId");
+                inherit(e.vip_id, vip_id);
+                e.input_title = item("param1");
+                e.input_prompt = item("param2");
+                e.message_key = item("rK");
+                inherit(e.message_key, message_key);
+                e.result_rules = item("rS");
+                inherit(e.result_rules, result_rules);
+                if (!withdrawn) catalogue.push_back(std::move(e));
             }
         }
         // Past the budget every read is empty: what was read is not the file.

@@ -11,10 +11,43 @@ namespace quillet {
 
 struct Session;
 
+// The service an entry is claimed from; the catalogue's "type" code picks it.
+enum class ClaimProtocol {
+    none,   // nothing to claim ("3" and any code not below): no request, no line
+    ams,    // the activity system ("1", or no code)
+    tgp,    // the TGP activity pages ("7")
+    vip,    // QQ-VIP's activity system ("4")
+    qzone,  // the Qzone lottery ("5")
+};
+
+// "AMS", "TGP", "VIP", "Qzone" as the log, the ledger and the JSON name them;
+// empty for none.
+std::string_view protocol_name(ClaimProtocol protocol);
+
+// One claimable item: its group's members and its own (an item member that
+// is absent or empty takes the group's, where noted). Texts are GBK.
 struct ActivityEntry {
-    std::string t, u, item_t, type, d;
-    int32_t fo = 0;
-    std::string only, saId, sfId0, sfId1, aId, fId, mId, param, vipId, param1, param2, rK, rS;
+    std::string group_title;  // the group's title
+    std::string page_url;     // the activity's page ("#{aId}" stands for the activity id)
+    std::string item_title;
+    ClaimProtocol protocol = ClaimProtocol::ams;
+    int32_t repeats = 0;  // how many times the item is claimed in one pass (< 1: once)
+    // When the item is on offer: "date:'yyyyMMdd'", "dates:'yyyyMMdd-yyyyMMdd'";
+    // empty: every day. Inherited.
+    std::string offer_dates;
+    // The AMS area binding: its action and the flows that query and submit it.
+    std::string bind_action_id, bind_query_flow_id, bind_submit_flow_id;
+    std::string activity_id;  // inherited
+    std::string flow_id, module_id;
+    // What the protocol sends besides the ids (inherited): AMS the claim body
+    // in place of the standard one, TGP the gift's id, VIP the query, Qzone
+    // the lottery rule.
+    std::string param;
+    std::string vip_id;  // inherited
+    // The box a custom AMS body with "#{input}" asks its text with.
+    std::string input_title, input_prompt;
+    std::string message_key;   // AMS: the answer member that holds the message (inherited)
+    std::string result_rules;  // VIP: "=code:message|!=code:message|..." (inherited)
 };
 
 using ActivityCatalogue = std::vector<ActivityEntry>;

@@ -39,11 +39,12 @@ void log_outcome(Session& s, const std::string& prefix, const ClaimOutcome& outc
 
 // Tells the session's watcher (if any) what the attempt's log line said and
 // what it got the player.
-void report(Session& s, const ActivityEntry& e, int n, int i, const char* protocol,
+void report(Session& s, const ActivityEntry& e, int n, int i, ClaimProtocol protocol,
             const ClaimOutcome& outcome) {
     if (!s.on_claim_attempt) return;
-    s.on_claim_attempt(ClaimAttempt{i, n, e.t, e.item_t, protocol, outcome.kind, outcome.code,
-                                    outcome.message, outcome.gifts});
+    s.on_claim_attempt(ClaimAttempt{i, n, e.group_title, e.item_title,
+                                    std::string(protocol_name(protocol)), outcome.kind,
+                                    outcome.code, outcome.message, outcome.gifts});
 }
 
 }  // namespace
@@ -51,12 +52,12 @@ void report(Session& s, const ActivityEntry& e, int n, int i, const char* protoc
 ActivityCatalogue today_filter(const ActivityCatalogue& catalogue, const std::string& today) {
     ActivityCatalogue kept;
     for (const auto& e : catalogue)
-        if (on_offer(e.only, today)) kept.push_back(e);
+        if (on_offer(e.offer_dates, today)) kept.push_back(e);
     return kept;
 }
 
 ActivityCatalogue today_filter(const ActivityCatalogue& catalogue, GameServiceClient& client) {
-    return today_filter(catalogue, format_datetime(client.server_date(), 6));
+    return today_filter(catalogue, format_datetime(client.server_date(), DateFormat::compact_date));
 }
 
 std::string attempt_prefix(const ActivityEntry& entry, int n, int i) {
@@ -64,57 +65,51 @@ std::string attempt_prefix(const ActivityEntry& entry, int n, int i) {
     static const std::string kOpen = utf8_to_gbk("【");
     static const std::string kClose = utf8_to_gbk("】");
     std::string prefix = kNotice + std::to_string(i) + "/" + std::to_string(n) + "]";
-    if (!entry.t.empty()) prefix += kOpen + entry.t + kClose;
-    if (!entry.item_t.empty()) prefix += kOpen + entry.item_t + kClose;
+    if (!entry.group_title.empty()) prefix += kOpen + entry.group_title + kClose;
+    if (!entry.item_title.empty()) prefix += kOpen + entry.item_title + kClose;
     return prefix;
 }
 
 void dispatch_entry(Session& s, const ActivityEntry& entry, int n, int i,
                     const MessageCleaner& cleaner) {
-    static const std::string kBindFailed = utf8_to_gbk("领取失败，绑定错误，错误码：");
-    const std::string& type = entry.type;
-    if (type == "1" || type.empty()) {
-        const std::string prefix = attempt_prefix(entry, n, i);
-        const std::string code = ams_bind(s, entry);
-        const ClaimOutcome outcome =
-            code != "0" ? ClaimOutcome::failure(kBindFailed + "1" + code, "1" + code)
-                        : ams_claim(s, entry, cleaner);
-        log_outcome(s, prefix, outcome);
-        report(s, entry, n, i, "AMS", outcome);
-    } else if (type == "7") {
-        const std::string prefix = attempt_prefix(entry, n, i);
-        const std::string code = tgp_bind(s, entry);
-        const ClaimOutcome outcome =
-            code != "0" ? ClaimOutcome::failure(kBindFailed + "2" + code, "2" + code)
-                        : tgp_claim(s, entry);
-        log_outcome(s, prefix, outcome);
-        report(s, entry, n, i, "TGP", outcome);
-    } else if (type == "4") {
-        const ClaimOutcome outcome = vip_claim(s, entry);
-        log_outcome(s, attempt_prefix(entry, n, i), outcome);
-        report(s, entry, n, i, "VIP", outcome);
-    } else if (type == "5") {
-        const ClaimOutcome outcome = qzone_claim(s, entry);
-        log_outcome(s, attempt_prefix(entry, n, i), outcome);
-        report(s, entry, n, i, "Qzone", outcome);
+    ClaimOutcome outcome;
+    switch (entry.protocol) {
+        case ClaimProtocol::ams: {
+            const std::string code = ams_bind(s, entry);
+            outcome = code != "0" ? ams_failure(ClaimFailure::binding, code)
+                                  : ams_claim(s, entry, cleaner);
+            break;
+        }
+        case ClaimProtocol::tgp: {
+            const std::string code = tgp_bind(s, entry);
+            outcome = code != "0" ? tgp_failure(ClaimFailure::binding, code) : tgp_claim(s, entry);
+            break;
+        }
+        case ClaimProtocol::vip:
+            outcome = vip_claim(s, entry);
+            break;
+        case ClaimProtocol::qzone:
+            outcome = qzone_claim(s, entry);
+            break;
+        case ClaimProtocol::none:
+            return;  // no request, no line
     }
-    // Type "3" and any other type have no protocol: no request, no line.
+    log_outcome(s, attempt_prefix(entry, n, i), outcome);
+    report(s, entry, n, i, entry.protocol, outcome);
 }
 
 void run_claim_pass(Session& s, ActivityCatalogue& catalogue, const MessageCleaner& cleaner,
                     GameServiceClient& client) {
-    static const std::string kStart = utf8_to_gbk("[提示]开始一键领取...");
+    static const std::string kStart = utf8_to_gbk("开始一键领取...");
     static const std::string kEnd =
-        utf8_to_gbk("[提示]一键领取结束，点击[Quillet]→[消费记录]可查近7天获得道具");
+        utf8_to_gbk("一键领取结束，点击[Quillet]→[消费记录]可查近7天获得道具");
 
+    const UnlockAtEnd unlock(s, s.state.logged_in);
     if (!s.state.catalogue_ready) {
         s.state.catalogue_ready = load_catalogue(s, catalogue) > 0;
-        if (!s.state.catalogue_ready) {
-            unlock_controls(s, s.state.logged_in);
-            return;
-        }
+        if (!s.state.catalogue_ready) return;
     }
-    s.log.append(kStart, colour::navy);
+    s.log.progress(kStart);
 
     const ActivityCatalogue working = today_filter(catalogue, client);
     const int n = static_cast<int>(working.size());
@@ -122,7 +117,7 @@ void run_claim_pass(Session& s, ActivityCatalogue& catalogue, const MessageClean
     // gets an empty answer from the engine.
     for (int i = 1; i <= n && !s.jobs.stop_requested(); ++i) {
         const ActivityEntry entry = working[static_cast<size_t>(i - 1)];
-        const int times = entry.fo > 0 ? std::min(entry.fo, kMaxRepeat) : 1;
+        const int times = entry.repeats > 0 ? std::min(entry.repeats, kMaxRepeat) : 1;
         for (int k = 0; k < times && !s.jobs.stop_requested(); ++k) {
             dispatch_entry(s, entry, n, i, cleaner);
             s.pump();
@@ -131,8 +126,7 @@ void run_claim_pass(Session& s, ActivityCatalogue& catalogue, const MessageClean
     }
     s.report_progress(n, n);
 
-    if (!s.jobs.stop_requested()) s.log.append(kEnd, colour::green);
-    unlock_controls(s, s.state.logged_in);
+    if (!s.jobs.stop_requested()) s.log.answered(kEnd);
 }
 
 }  // namespace quillet

@@ -22,7 +22,7 @@ std::string qzone_body(const Session& s, const ActivityEntry& e) {
         "actid=#{aId}\r\n&ruleid=#{param}\r\n&card_id=\r\n&card_code=\r\n&format=formsender\r\n"
         "&uin=#{uin}\r\n&g_tk=#{g_tk}\r\n&qzreferrer=http%3a%2f%2f#{pageHost}"
         "%2fmeteor%2fpc%2findex.html%3frid%3d1040";
-    return fill_template(remove_crlf(kBody), {{"aId", e.aId},
+    return fill_template(remove_crlf(kBody), {{"aId", e.activity_id},
                                               {"param", e.param},
                                               {"uin", s.state.qq},
                                               {"g_tk", s.state.g_tk},
@@ -43,15 +43,18 @@ std::string qzone_header_lines(const Session& s) {
            "User-Agent:Mozilla/5.0 (Windows NT 10.0; WOW64; rv:47.0) Gecko/20100101 Firefox/47.0";
 }
 
+ClaimOutcome qzone_failure(ClaimFailure why) {
+    if (why == ClaimFailure::network) return ClaimOutcome::numbered_failure(why, "网络错误", 90001);
+    return ClaimOutcome::numbered_failure(ClaimFailure::unreadable, "解析错误", 90002);
+}
+
 ClaimOutcome qzone_read_answer(const std::string& answer) {
-    static const std::string kNetwork = utf8_to_gbk("领取失败，网络错误 90001");
-    static const std::string kParse = utf8_to_gbk("领取失败，解析错误 90002");
     static const std::string kDrawn = utf8_to_gbk("您已抽取过该奖励，请明天再试");
 
-    if (answer.empty()) return ClaimOutcome::failure(kNetwork, "90001");
+    if (answer.empty()) return qzone_failure(ClaimFailure::network);
     JsonView view;
     if (!view.load(text_between(answer, "frameElement.callback(", ");", 1, true)))
-        return ClaimOutcome::failure(kParse, "90002");
+        return qzone_failure(ClaimFailure::unreadable);
     // subcode may come as a number or as a string: both read as the same text.
     const std::string subcode = view.get_text("subcode");
     if (subcode == "-7029") return ClaimOutcome::refused(kDrawn, subcode);

@@ -20,21 +20,23 @@ std::string tgp_get(Session& s, const ActivityEntry& e, const std::string& url) 
 std::string tgp_header_lines(const ActivityEntry& e) {
     // The page address comes from the catalogue: it must stay one header line.
     return "X-Requested-With:XMLHttpRequest\r\nReferer:" +
-           http::header_value(replace_all(e.u, "#{aId}", e.aId));
+           http::header_value(replace_all(e.page_url, "#{aId}", e.activity_id));
 }
 
-std::string tgp_zone_query_url(const Session& s, const std::string& aId, const std::string& time) {
+std::string tgp_zone_query_url(const Session& s, const std::string& activity_id,
+                               const std::string& time) {
     return fill_template(
         s.http_url(Host::TGP_ACT, "/index.php/cf/#{aId}/index/ajax_get_all?&t=#{time}"),
-        {{"aId", aId}, {"time", time}});
+        {{"aId", activity_id}, {"time", time}});
 }
 
-std::string tgp_zone_save_url(const Session& s, const std::string& aId, const std::string& time) {
+std::string tgp_zone_save_url(const Session& s, const std::string& activity_id,
+                              const std::string& time) {
     const SessionState& st = s.state;
     return fill_template(s.http_url(Host::TGP_ACT,
                                     "/index.php/cf/#{aId}/index/ajax_save_zone/#{area}/#{roleName}/"
                                     "?t=#{time}&uin=#{uin}&callback=123&_=#{time}"),
-                         {{"aId", aId},
+                         {{"aId", activity_id},
                           {"area", std::to_string(st.area_id)},
                           {"roleName", percent_encode(gbk_to_utf8(st.role_name))},
                           {"time", time},
@@ -42,46 +44,61 @@ std::string tgp_zone_save_url(const Session& s, const std::string& aId, const st
 }
 
 std::string tgp_gift_url(const Session& s, const ActivityEntry& e, const std::string& time) {
-    return fill_template(s.http_url(Host::TGP_ACT,
-                                    "/index.php/cf/#{aId}/index/ajax_get_present/#{param}"
-                                    "?t=#{time}&uin=#{uin}"),
-                         {{"aId", e.aId}, {"param", e.param}, {"time", time}, {"uin", s.state.qq}});
+    return fill_template(
+        s.http_url(Host::TGP_ACT,
+                   "/index.php/cf/#{aId}/index/ajax_get_present/#{param}"
+                   "?t=#{time}&uin=#{uin}"),
+        {{"aId", e.activity_id}, {"param", e.param}, {"time", time}, {"uin", s.state.qq}});
 }
 
 std::string tgp_bind(Session& s, const ActivityEntry& e) {
     // Any bound zone counts, so the area is not part of a TGP binding.
-    if (s.state.tgp_bound_ids.contains_any_area(s.state.qq, e.aId)) return "0";
+    if (s.state.tgp_bound_ids.contains_any_area(s.state.qq, e.activity_id)) return "0";
 
-    const std::string zone = tgp_get(s, e, tgp_zone_query_url(s, e.aId, unix_time_text(s.clock)));
+    const std::string zone =
+        tgp_get(s, e, tgp_zone_query_url(s, e.activity_id, unix_time_text(s.clock)));
     // An unanswered or unreadable zone query is no error: the zone is saved.
     if (!zone.empty()) {
         JsonView view;
         if (view.load(zone) && view.get_text("status") == "1" &&
             view.get_text("data.zone") != "0") {
-            s.state.tgp_bound_ids.add(s.state.qq, e.aId, 0);
+            s.state.tgp_bound_ids.add(s.state.qq, e.activity_id, 0);
             return "0";
         }
     }
 
-    const std::string saved = tgp_get(s, e, tgp_zone_save_url(s, e.aId, unix_time_text(s.clock)));
+    const std::string saved =
+        tgp_get(s, e, tgp_zone_save_url(s, e.activity_id, unix_time_text(s.clock)));
     if (saved.empty()) return "-2";
     JsonView view;
     if (!view.load(text_between(saved, "123(", ")"))) return "-3";
     if (view.get_text("status") != "1") return "-4";
-    s.state.tgp_bound_ids.add(s.state.qq, e.aId, 0);
+    s.state.tgp_bound_ids.add(s.state.qq, e.activity_id, 0);
     return "0";
 }
 
+ClaimOutcome tgp_failure(ClaimFailure why, const std::string& bind_code) {
+    switch (why) {
+        case ClaimFailure::network:
+            return ClaimOutcome::numbered_failure(why, "网络错误", 60001);
+        case ClaimFailure::binding:
+            return ClaimOutcome::binding_failure("2" + bind_code);
+        case ClaimFailure::unreadable:
+        case ClaimFailure::configuration:
+        case ClaimFailure::none:
+            break;
+    }
+    return ClaimOutcome::numbered_failure(ClaimFailure::unreadable, "解析错误", 60002);
+}
+
 ClaimOutcome tgp_read_gift_answer(const std::string& answer) {
-    static const std::string kNetwork = utf8_to_gbk("领取失败，网络错误 60001");
-    static const std::string kParse = utf8_to_gbk("领取失败，解析错误 60002");
     static const std::string kAlready = utf8_to_gbk("您已经领取过该礼包");
     static const std::string kUnreleased = utf8_to_gbk("新版本暂未发布");
     static const std::string kNotStarted = utf8_to_gbk("您在今天还未通过TGP启动过CF游戏");
 
-    if (answer.empty()) return ClaimOutcome::failure(kNetwork, "60001");
+    if (answer.empty()) return tgp_failure(ClaimFailure::network);
     JsonView view;
-    if (!view.load(answer)) return ClaimOutcome::failure(kParse, "60002");
+    if (!view.load(answer)) return tgp_failure(ClaimFailure::unreadable);
     const std::string status = view.get_text("status");
     if (status == "1") {
         std::string name = view.get_text("data.name");

@@ -34,41 +34,52 @@ std::optional<std::string> rule_message(const std::string& rule, const std::stri
 std::string vip_url(const Session& s, const ActivityEntry& e, const std::string& time) {
     const SessionState& st = s.state;
     return s.http_url(Host::VIP_AMS, "/ams3.0.php?") +
-           fill_template(e.param, {{"aId", e.aId},
+           fill_template(e.param, {{"aId", e.activity_id},
                                    {"g_tk", st.g_tk},
                                    {"uin", st.qq},
                                    {"area", std::to_string(st.area_id)},
                                    {"roleName", st.role_name},
-                                   {"vipId", e.vipId},
+                                   {"vipId", e.vip_id},
                                    {"time", time}});
 }
 
-ClaimOutcome vip_read_answer(const std::string& answer, const std::string& rS) {
-    static const std::string kNetwork = utf8_to_gbk("领取失败，网络错误 80001");
-    static const std::string kParse = utf8_to_gbk("领取失败，解析错误 80002");
-    static const std::string kNoRule = utf8_to_gbk("领取失败，解析错误 80003");
+ClaimOutcome vip_failure(ClaimFailure why) {
+    switch (why) {
+        case ClaimFailure::network:
+            return ClaimOutcome::numbered_failure(why, "网络错误", 80001);
+        case ClaimFailure::configuration:
+            // No rule of the entry matched: the answer was not what it expects.
+            return ClaimOutcome::numbered_failure(why, "解析错误", 80003);
+        case ClaimFailure::unreadable:
+        case ClaimFailure::binding:
+        case ClaimFailure::none:
+            break;
+    }
+    return ClaimOutcome::numbered_failure(ClaimFailure::unreadable, "解析错误", 80002);
+}
 
-    if (answer.empty()) return ClaimOutcome::failure(kNetwork, "80001");
+ClaimOutcome vip_read_answer(const std::string& answer, const std::string& result_rules) {
+    if (answer.empty()) return vip_failure(ClaimFailure::network);
     std::string json = text_between(answer, "123(", ")");
     if (json.empty()) json = answer;
     JsonView view;
-    if (!view.load(json)) return ClaimOutcome::failure(kParse, "80002");
+    if (!view.load(json)) return vip_failure(ClaimFailure::unreadable);
 
     const std::string ret = view.get_text("ret");
     std::string message;
-    for (const auto& rule : split(rS, "|")) {
+    for (const auto& rule : split(result_rules, "|")) {
         if (auto m = rule_message(rule, ret)) {
             message = *m;
             break;
         }
     }
-    if (message.empty()) return ClaimOutcome::failure(kNoRule, "80003");
+    if (message.empty()) return vip_failure(ClaimFailure::configuration);
     if (starts_with(message, "j:")) message = view.get_text(text_after_last(message, ":"));
     // The activity's rules only pick the words; "ret" 0 is the system's yes
     // whatever they say. An answer without "ret" is read by its words.
     OutcomeKind kind = ret == "0" ? OutcomeKind::given : OutcomeKind::nothing_given;
     if (ret.empty()) kind = outcome_of_text("VIP", gbk_to_utf8(message));
-    ClaimOutcome outcome{message, kind, ret, {}};
+    ClaimOutcome outcome{message, kind, ret, {}, ClaimFailure::none};
     if (kind == OutcomeKind::given) {
         if (std::string gift = gift_named_in(gbk_to_utf8(message)); !gift.empty())
             outcome.gifts = {utf8_to_gbk(gift)};
@@ -79,7 +90,7 @@ ClaimOutcome vip_read_answer(const std::string& answer, const std::string& rS) {
 ClaimOutcome vip_claim(Session& s, const ActivityEntry& e) {
     const std::string answer =
         s.http.get_text(vip_url(s, e, unix_time_text(s.clock)), false, &s.state.cookie);
-    return vip_read_answer(answer, e.rS);
+    return vip_read_answer(answer, e.result_rules);
 }
 
 }  // namespace quillet

@@ -13,7 +13,11 @@ struct Session;
 ClaimOutcome vip_claim(Session& s, const ActivityEntry& e);
 
 std::string vip_url(const Session& s, const ActivityEntry& e, const std::string& time);
-// Reads an answer with the rules rS ("=code:message|!=code:message|...").
-ClaimOutcome vip_read_answer(const std::string& answer, const std::string& rS);
+// The VIP failures as the log words them: 80001 no answer, 80002 an
+// unreadable one, 80003 one that no rule of the entry matches.
+ClaimOutcome vip_failure(ClaimFailure why);
+
+// Reads an answer with the rules result_rules ("=code:message|!=code:message|...").
+ClaimOutcome vip_read_answer(const std::string& answer, const std::string& result_rules);
 
 }  // namespace quillet

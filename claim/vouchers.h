@@ -14,13 +14,21 @@ namespace quillet {
 struct Session;
 
 struct VoucherItem {
-    std::string t;    // item name
-    std::string fId;  // AMS flow id of its exchange
+    std::string name;
+    std::string flow_id;  // AMS flow id of its exchange
 };
 
 // One offer of month.js; every member is kept as text.
 struct VoucherOffer {
-    std::string aId, actId, saId, sfId0, sfId1, cxId, cjId, rK, cjTicket;
+    std::string activity_id;
+    std::string balance_account_id;  // the 聚豆 balance query's account
+    // The 聚豆 balance query's id, and the 帮豆 offer's AMS binding action.
+    std::string action_id;
+    std::string bind_query_flow_id, bind_submit_flow_id;  // the 帮豆 offer's AMS binding
+    std::string query_flow_id;                            // read, never sent
+    std::string lottery_flow_id;
+    std::string balance_key;   // the member of the balance answer that holds the balance
+    std::string lottery_cost;  // what one draw costs, as shown
     std::vector<VoucherItem> items;
 };
 
@@ -58,8 +66,8 @@ enum class VoucherAction {
 // selection is read and the lottery's confirmation asked.
 struct VoucherRequest {
     VoucherAction action = VoucherAction::MonthExchange;
-    std::string aId;   // the offer's activity
-    std::string flow;  // the item's flow, or the lottery's
+    std::string activity_id;  // the offer's activity
+    std::string flow;         // the item's flow, or the lottery's
 };
 // nullopt when there is nothing to send: an exchange with "选择兑换道具" (or
 // nothing) selected, or a lottery whose confirmation was cancelled.
@@ -79,7 +87,8 @@ VoucherAnswer send_voucher_action(Session& s, const VoucherRequest& request);
 // Both, one after the other, on the calling thread.
 void run_voucher_action(Session& s, const VoucherOffers& offers, VoucherAction action);
 
-// The mall's exchange body for activity aId and flow fId, as sent.
-std::string mall_exchange_body(const Session& s, const std::string& aId, const std::string& fId);
+// The mall's exchange body for the activity and the flow, as sent.
+std::string mall_exchange_body(const Session& s, const std::string& activity_id,
+                               const std::string& flow_id);
 
 }  // namespace quillet

@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QUILLET_FUZZ_CHECK(line.find('\n') == std::string::npos);
     }
     std::string automation(p[0]);
-    http::complete_automation_headers(automation, p[1]);
-    (void)http::automation_fields(automation);
+    http::complete_field_headers(automation, p[1]);
+    (void)http::header_fields(automation);
 
     const std::string block = http::normalise_answer_headers(p[0]);
     (void)http::collect_cookies(block);

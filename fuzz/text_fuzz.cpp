@@ -48,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     (void)timestamp_to_text(text);
     if (const auto t = parse_datetime(text)) {
-        (void)format_datetime(*t, 1);
-        (void)format_date_cn(*t, 3);
+        (void)format_datetime(*t, DateFormat::date_time);
+        (void)format_date_cn(*t, DateStyle::compact);
         (void)unix_seconds_of(*t);
     }
     return 0;

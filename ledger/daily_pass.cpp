@@ -1,7 +1,5 @@
 #include "ledger/daily_pass.h"
 
-#include <cstdio>
-
 #include "ledger/notify.h"
 #include "platform/child_process.h"
 #include "session/session.h"
@@ -43,14 +41,13 @@ PassSummary DailyPass::finish(int status, const std::string& error) {
         const NotifyResult r =
             run_notify_command(*options_.notify_cmd, json + "\n", options_.notify_limit_ms);
         if (!r.started)
-            std::fprintf(stderr, "quillet-cli: the notify command could not start: %s\n",
-                         r.error.c_str());
+            notify_problem_ = "the notify command could not start: " + r.error;
         else if (r.timed_out)
-            std::fprintf(stderr, "quillet-cli: the notify command was stopped after %d s\n",
-                         options_.notify_limit_ms / 1000);
+            notify_problem_ = "the notify command was stopped after " +
+                              std::to_string(options_.notify_limit_ms / 1000) + " s";
         else if (r.status != 0)
-            std::fprintf(stderr, "quillet-cli: the notify command failed (exit status %d)\n",
-                         r.status);
+            notify_problem_ =
+                "the notify command failed (exit status " + std::to_string(r.status) + ")";
     }
 
     // Run by `claim --all-accounts`: the parent reads our summary back.

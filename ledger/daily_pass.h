@@ -41,9 +41,14 @@ class DailyPass {
 
     // Ends the pass with the command's exit status; error (UTF-8) says why
     // the pass did not run, when it did not. Runs the notification command
-    // (its failure is reported on stderr, never in the result) and writes
-    // the summary to the parent's descriptor. Returns the summary.
+    // (its failure is told by notify_problem(), never in the summary) and
+    // writes the summary to the parent's descriptor. Returns the summary.
     PassSummary finish(int status, const std::string& error = {});
+
+    // After finish: what went wrong with the notification command, as a
+    // line for a person ("the notify command failed (exit status 3)");
+    // empty when it ran well or there was none.
+    const std::string& notify_problem() const { return notify_problem_; }
 
     // Marks the pass as stopped by signal_name ("SIGINT") after entries_done
     // of entries: the summary, the notification and the parent say so.
@@ -56,6 +61,7 @@ class DailyPass {
     std::unique_ptr<ClaimRecorder> recorder_;
     std::string interrupted_;
     int entries_done_ = 0, entries_ = 0;
+    std::string notify_problem_;
 };
 
 }  // namespace quillet

@@ -154,7 +154,12 @@ bool Ledger::open(const std::filesystem::path& file, std::string& error, const C
         // The ledger names the player's QQ numbers: the folder is the user's alone.
         platform::make_private(folder);
     }
-    const bool existed = std::filesystem::exists(file, ec);
+    // A new ledger starts as an empty private file (SQLite takes it as a new
+    // database): private before the first row is in it, on every system.
+    if (!std::filesystem::exists(file, ec) && !platform::write_private_file(file, "", error)) {
+        error = "cannot create the ledger " + file.string() + ": " + error;
+        return false;
+    }
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(platform::utf8_of_path(file).c_str(), &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -164,7 +169,6 @@ bool Ledger::open(const std::filesystem::path& file, std::string& error, const C
         return false;
     }
     db_ = db;
-    if (!existed) platform::make_private(file);  // the WAL and shared-memory files follow it
     // Another pass (the window and a timer, say) may be writing at the same
     // moment: wait for its one-row transaction rather than fail.
     sqlite3_busy_timeout(db_, 5000);

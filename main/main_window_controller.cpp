@@ -28,44 +28,10 @@ namespace {
 namespace c = ctl::main;
 namespace m = ctl::menu;
 
-// How a row runs: on this thread, or as a worker with or without the lock.
-enum class Mode { Ui, Locked, Unlocked };
-
-struct Row {
-    Control control;
-    Event event;
-    Mode mode;
-    void (*run)(Program&, MainWindowController&, const EventArgs&);
-};
-
-// A selection a job made (the region pickers filled and set by the
-// initialisation) is not the user's and starts nothing.
-bool user_selection(Event e, const EventArgs& a) {
-    return e != Event::SelectionChanged || a.by_user;
-}
-
-// The panel each "返回" button belongs to.
-struct Back {
-    Control button, panel;
-};
-constexpr Back kBackButtons[] = {
-    {c::按钮_CDK兑换返回日志, c::外形框_CDK兑换},   {c::按钮_支持返回日志, c::外形框_支持},
-    {c::按钮_我的资产返回日志, c::外形框_我的资产}, {c::按钮_活动列表返回日志, c::外形框_活动列表},
-    {c::按钮_月券返回日志, c::外形框_月券},         {c::按钮_战绩返回日志, c::外形框_战绩},
-    {c::按钮_消费记录返回日志, c::外形框_消费列表}, {c::按钮_配置返回日志, c::外形框_配置},
-    {c::按钮_领取记录返回日志, c::外形框_领取记录},
-};
-
-struct VoucherButton {
-    Control button;
-    VoucherAction action;
-};
-constexpr VoucherButton kVoucherButtons[] = {
-    {c::按钮_月券_月券兑换, VoucherAction::MonthExchange},
-    {c::按钮_月券_聚豆兑换, VoucherAction::JudouExchange},
-    {c::按钮_月券_聚豆抽奖, VoucherAction::JudouLottery},
-    {c::按钮_月券_帮豆兑换, VoucherAction::BangExchange},
-    {c::按钮_月券_帮豆抽奖, VoucherAction::BangLottery},
+// The voucher panel's buttons, which wait together while one's request is out.
+constexpr Control kVoucherButtons[] = {
+    c::按钮_月券_月券兑换, c::按钮_月券_聚豆兑换, c::按钮_月券_聚豆抽奖,
+    c::按钮_月券_帮豆兑换, c::按钮_月券_帮豆抽奖,
 };
 
 void open_tag(Program& p, Control c) {
@@ -115,11 +81,12 @@ void show_claim_records(Program& p) {
         std::string error;
         if (ledger.open(p.ledger_file, error, s.clock)) {
             rows = ledger.rows(
-                start_of_day(s.clock, first_day_of(format_datetime(s.clock.now(), 3), 7)), "",
-                error);
+                start_of_day(s.clock,
+                             first_day_of(format_datetime(s.clock.now(), DateFormat::date), 7)),
+                "", error);
         }
         if (!error.empty()) {
-            s.log.append(utf8_to_gbk("[提示]领取记录读取失败：" + error), colour::red);
+            s.log.failed(utf8_to_gbk("领取记录读取失败：" + error));
             return;
         }
     }
@@ -144,102 +111,11 @@ void show_claim_records(Program& p) {
     }
 }
 
-const std::vector<Row>& event_table() {
-    using P = Program;
-    using W = MainWindowController;
-    using A = EventArgs;
-    static const std::vector<Row> rows = {
-        {c::按钮_更换账号, Event::Clicked, Mode::Ui,
-         [](P& p, W&, const A&) {
-             // Unlocked jobs (the CDKEY panel's, the scroll and menu jobs) may
-             // still read the account: they end before it is forgotten.
-             p.stop_jobs();
-             switch_account(p.s);
-         }},
-        {c::按钮_绑定大区, Event::Clicked, Mode::Ui,
-         [](P& p, W&, const A&) {
-             p.s.view.set_visible(c::列表框_大区, true);
-             p.s.view.pump_events();
-             p.s.view.set_focus(c::列表框_大区);
-         }},
-        {c::列表框_大区, Event::LostFocus, Mode::Ui,
-         [](P& p, W&, const A&) { p.s.view.set_visible(c::列表框_大区, false); }},
-        {c::列表框_大区, Event::SelectionChanged, Mode::Locked,
-         [](P& p, W&, const A&) { bind_selected_area(p.s, p.client, p.catalogue); }},
-        {c::按钮_一键领取, Event::Clicked, Mode::Locked,
-         [](P& p, W&, const A&) { claim_and_record(p); }},
-        {c::按钮_Quillet, Event::Clicked, Mode::Ui, nullptr},
-        {c::按钮_手动活动, Event::Clicked, Mode::Ui, nullptr},
-        {m::助手配置, Event::Clicked, Mode::Ui,
-         [](P& p, W&, const A&) {
-             show_panel(p.s, c::外形框_配置);
-             load_config_panel(p.s);
-         }},
-        {m::活动列表, Event::Clicked, Mode::Locked,
-         [](P& p, W&, const A&) { show_activity_list(p.s, p.client); }},
-        {m::消费记录, Event::Clicked, Mode::Locked,
-         [](P& p, W&, const A&) { show_spend_records(p.s, p.client); }},
-        {m::战绩查询, Event::Clicked, Mode::Locked,
-         [](P& p, W&, const A&) { show_war_stats(p.s); }},
-        {m::我的资产, Event::Clicked, Mode::Locked,
-         [](P& p, W&, const A&) { show_assets(p.s, p.client, 1); }},
-        {m::月券聚豆, Event::Clicked, Mode::Locked,
-         [](P& p, W&, const A&) { load_vouchers(p.s, p.offers); }},
-        {m::扫描全区, Event::Clicked, Mode::Locked,
-         [](P& p, W&, const A&) { run_region_scan(p.s, p.client); }},
-        {m::封号查询, Event::Clicked, Mode::Locked,
-         [](P& p, W&, const A&) { show_ban_status(p.s, p.client); }},
-        {m::领取记录, Event::Clicked, Mode::Unlocked,
-         [](P& p, W&, const A&) { show_claim_records(p); }},
-        {c::按钮_我的资产_主武器, Event::Clicked, Mode::Locked,
-         [](P& p, W&, const A&) { show_assets(p.s, p.client, 1); }},
-        {c::按钮_我的资产_副武器, Event::Clicked, Mode::Locked,
-         [](P& p, W&, const A&) { show_assets(p.s, p.client, 2); }},
-        {c::按钮_我的资产_近身武器, Event::Clicked, Mode::Locked,
-         [](P& p, W&, const A&) { show_assets(p.s, p.client, 3); }},
-        {c::按钮_我的资产_投掷武器, Event::Clicked, Mode::Locked,
-         [](P& p, W&, const A&) { show_assets(p.s, p.client, 4); }},
-        {c::按钮_配置_保存, Event::Clicked, Mode::Ui,
-         [](P& p, W&, const A&) { save_config_panel(p.s); }},
-        {c::超级链接框_CDK兑换, Event::LeftReleased, Mode::Ui,
-         [](P& p, W&, const A&) {
-             show_panel(p.s, c::外形框_CDK兑换);
-             p.start_job(false, [&p] { refresh_captcha(p.s); });
-             p.start_job(false, [&p] { look_up_cdk_role(p.s, p.client); });
-         }},
-        {c::超级链接框_更换验证码, Event::LeftReleased, Mode::Unlocked,
-         [](P& p, W&, const A&) { refresh_captcha(p.s); }},
-        {c::组合框_大区列表, Event::SelectionChanged, Mode::Unlocked,
-         [](P& p, W&, const A&) { look_up_cdk_role(p.s, p.client); }},
-        {c::按钮_确定兑换, Event::Clicked, Mode::Unlocked,
-         [](P& p, W&, const A&) { redeem_from_panel(p.s, p.client); }},
-        {c::编辑框_CDK, Event::GotFocus, Mode::Ui, [](P& p, W&, const A&) { paste_cdkey(p.s); }},
-        {c::超级链接框_支持, Event::LeftReleased, Mode::Ui,
-         [](P& p, W&, const A&) { show_panel(p.s, c::外形框_支持); }},
-        {c::超级链接框_反馈, Event::LeftReleased, Mode::Ui,
-         [](P& p, W&, const A&) {
-             const std::string address = link_addresses(p.s).feedback;
-             p.s.view.set_link_target(c::超级链接框_反馈, address);
-             open_address(p.s, address);
-         }},
-        {c::超级列表框_活动列表, Event::DoubleClicked, Mode::Ui,
-         [](P& p, W&, const A&) {
-             const int row = p.s.view.selected_row(c::超级列表框_活动列表);
-             if (row < 0) return;
-             open_address(p.s, p.s.view.cell_text(c::超级列表框_活动列表, row, 4));
-         }},
-        {c::图片框_广告, Event::LeftReleased, Mode::Ui,
-         [](P& p, W&, const A&) { open_tag(p, c::图片框_广告); }},
-        {c::标签_滚动广告, Event::LeftPressed, Mode::Ui,
-         [](P& p, W&, const A&) { open_tag(p, c::标签_滚动广告); }},
-        {c::图片框_QQ群, Event::LeftPressed, Mode::Ui,
-         [](P& p, W&, const A&) { open_address(p.s, link_addresses(p.s).qq_group); }},
-        {c::图片框_CFVIP, Event::MouseMoved, Mode::Ui, nullptr},
-    };
-    return rows;
-}
-
 }  // namespace
+
+MainWindowController::MainWindowController(Program& p) : WindowController(p) {
+    table_ = event_table();
+}
 
 void MainWindowController::created() {
     Session& s = p_.s;
@@ -281,45 +157,127 @@ void MainWindowController::being_destroyed() {
     on_main_window_destroyed(p_.s);
 }
 
-bool MainWindowController::on(Control ctrl, Event e, const EventArgs& args) {
-    for (const Back& b : kBackButtons) {
-        if (ctrl == b.button && e == Event::Clicked) {
-            return_to_log(p_.s, b.panel);
-            return true;
-        }
-    }
-    for (const VoucherButton& v : kVoucherButtons) {
-        if (ctrl == v.button && e == Event::Clicked) {
-            voucher_clicked(v.action);
-            return true;
-        }
-    }
+EventTable MainWindowController::event_table() {
+    Program& p = p_;
+    EventTable rows = {
+        {c::按钮_更换账号, Event::Clicked, RunAs::Ui,
+         [&p] {
+             // Unlocked jobs (the CDKEY panel's, the scroll and menu jobs) may
+             // still read the account: they end before it is forgotten.
+             p.stop_jobs();
+             switch_account(p.s);
+         }},
+        {c::按钮_绑定大区, Event::Clicked, RunAs::Ui,
+         [&p] {
+             p.s.view.set_visible(c::列表框_大区, true);
+             p.s.view.pump_events();
+             p.s.view.set_focus(c::列表框_大区);
+         }},
+        {c::列表框_大区, Event::LostFocus, RunAs::Ui,
+         [&p] { p.s.view.set_visible(c::列表框_大区, false); }},
+        {c::列表框_大区, Event::SelectionChanged, RunAs::LockedJob,
+         [&p] { bind_selected_area(p.s, p.client, p.catalogue); }},
+        {c::按钮_一键领取, Event::Clicked, RunAs::LockedJob, [&p] { claim_and_record(p); }},
+        {c::按钮_Quillet, Event::Clicked, RunAs::Ui,
+         [this] { popup_under(m::quillet, c::按钮_Quillet); }},
+        {c::按钮_手动活动, Event::Clicked, RunAs::Ui, [this] { manual_menu_clicked(); }},
+        {m::助手配置, Event::Clicked, RunAs::Ui,
+         [&p] {
+             show_panel(p.s, c::外形框_配置);
+             load_config_panel(p.s);
+         }},
+        {m::活动列表, Event::Clicked, RunAs::LockedJob,
+         [&p] { show_activity_list(p.s, p.client); }},
+        {m::消费记录, Event::Clicked, RunAs::LockedJob,
+         [&p] { show_spend_records(p.s, p.client); }},
+        {m::战绩查询, Event::Clicked, RunAs::LockedJob, [&p] { show_war_stats(p.s); }},
+        {m::我的资产, Event::Clicked, RunAs::LockedJob,
+         [&p] { show_assets(p.s, p.client, WeaponClass::main); }},
+        {m::月券聚豆, Event::Clicked, RunAs::LockedJob, [&p] { load_vouchers(p.s, p.offers); }},
+        {m::扫描全区, Event::Clicked, RunAs::LockedJob, [&p] { run_region_scan(p.s, p.client); }},
+        {m::封号查询, Event::Clicked, RunAs::LockedJob, [&p] { show_ban_status(p.s, p.client); }},
+        {m::领取记录, Event::Clicked, RunAs::Job, [&p] { show_claim_records(p); }},
+        {c::按钮_我的资产_主武器, Event::Clicked, RunAs::LockedJob,
+         [&p] { show_assets(p.s, p.client, WeaponClass::main); }},
+        {c::按钮_我的资产_副武器, Event::Clicked, RunAs::LockedJob,
+         [&p] { show_assets(p.s, p.client, WeaponClass::secondary); }},
+        {c::按钮_我的资产_近身武器, Event::Clicked, RunAs::LockedJob,
+         [&p] { show_assets(p.s, p.client, WeaponClass::melee); }},
+        {c::按钮_我的资产_投掷武器, Event::Clicked, RunAs::LockedJob,
+         [&p] { show_assets(p.s, p.client, WeaponClass::throwing); }},
+        {c::按钮_配置_保存, Event::Clicked, RunAs::Ui, [&p] { save_config_panel(p.s); }},
+        {c::超级链接框_CDK兑换, Event::LeftReleased, RunAs::Ui,
+         [&p] {
+             show_panel(p.s, c::外形框_CDK兑换);
+             p.start_job(false, [&p] { refresh_captcha(p.s); });
+             p.start_job(false, [&p] { look_up_cdk_role(p.s, p.client); });
+         }},
+        {c::超级链接框_更换验证码, Event::LeftReleased, RunAs::Job, [&p] { refresh_captcha(p.s); }},
+        {c::组合框_大区列表, Event::SelectionChanged, RunAs::Job,
+         [&p] { look_up_cdk_role(p.s, p.client); }},
+        {c::按钮_确定兑换, Event::Clicked, RunAs::Job, [&p] { redeem_from_panel(p.s, p.client); }},
+        {c::编辑框_CDK, Event::GotFocus, RunAs::Ui, [&p] { paste_cdkey(p.s); }},
+        {c::超级链接框_支持, Event::LeftReleased, RunAs::Ui,
+         [&p] { show_panel(p.s, c::外形框_支持); }},
+        {c::超级链接框_反馈, Event::LeftReleased, RunAs::Ui,
+         [&p] {
+             const std::string address = link_addresses(p.s).feedback;
+             p.s.view.set_link_target(c::超级链接框_反馈, address);
+             open_address(p.s, address);
+         }},
+        {c::超级列表框_活动列表, Event::DoubleClicked, RunAs::Ui,
+         [&p] {
+             const int row = p.s.view.selected_row(c::超级列表框_活动列表);
+             if (row < 0) return;
+             open_address(p.s, p.s.view.cell_text(c::超级列表框_活动列表, row, 4));
+         }},
+        {c::图片框_广告, Event::LeftReleased, RunAs::Ui, [&p] { open_tag(p, c::图片框_广告); }},
+        {c::标签_滚动广告, Event::LeftPressed, RunAs::Ui, [&p] { open_tag(p, c::标签_滚动广告); }},
+        {c::图片框_QQ群, Event::LeftPressed, RunAs::Ui,
+         [&p] { open_address(p.s, link_addresses(p.s).qq_group); }},
+        {c::图片框_CFVIP, Event::MouseMoved, RunAs::Ui,
+         [this](const EventArgs& args) { vip_hover(args); }},
+        // Each panel's "返回" button hides it and shows the account header again.
+        {c::按钮_CDK兑换返回日志, Event::Clicked, RunAs::Ui,
+         [&p] { return_to_log(p.s, c::外形框_CDK兑换); }},
+        {c::按钮_支持返回日志, Event::Clicked, RunAs::Ui,
+         [&p] { return_to_log(p.s, c::外形框_支持); }},
+        {c::按钮_我的资产返回日志, Event::Clicked, RunAs::Ui,
+         [&p] { return_to_log(p.s, c::外形框_我的资产); }},
+        {c::按钮_活动列表返回日志, Event::Clicked, RunAs::Ui,
+         [&p] { return_to_log(p.s, c::外形框_活动列表); }},
+        {c::按钮_月券返回日志, Event::Clicked, RunAs::Ui,
+         [&p] { return_to_log(p.s, c::外形框_月券); }},
+        {c::按钮_战绩返回日志, Event::Clicked, RunAs::Ui,
+         [&p] { return_to_log(p.s, c::外形框_战绩); }},
+        {c::按钮_消费记录返回日志, Event::Clicked, RunAs::Ui,
+         [&p] { return_to_log(p.s, c::外形框_消费列表); }},
+        {c::按钮_配置返回日志, Event::Clicked, RunAs::Ui,
+         [&p] { return_to_log(p.s, c::外形框_配置); }},
+        {c::按钮_领取记录返回日志, Event::Clicked, RunAs::Ui,
+         [&p] { return_to_log(p.s, c::外形框_领取记录); }},
+        // The voucher panel's exchanges and lotteries.
+        {c::按钮_月券_月券兑换, Event::Clicked, RunAs::Ui,
+         [this] { voucher_clicked(VoucherAction::MonthExchange); }},
+        {c::按钮_月券_聚豆兑换, Event::Clicked, RunAs::Ui,
+         [this] { voucher_clicked(VoucherAction::JudouExchange); }},
+        {c::按钮_月券_聚豆抽奖, Event::Clicked, RunAs::Ui,
+         [this] { voucher_clicked(VoucherAction::JudouLottery); }},
+        {c::按钮_月券_帮豆兑换, Event::Clicked, RunAs::Ui,
+         [this] { voucher_clicked(VoucherAction::BangExchange); }},
+        {c::按钮_月券_帮豆抽奖, Event::Clicked, RunAs::Ui,
+         [this] { voucher_clicked(VoucherAction::BangLottery); }},
+    };
+    // The forty manual slots: each opens its page in the activity browser.
     for (int g = 1; g <= m::kManualGroups; ++g) {
         for (int pos = 1; pos <= m::kManualPositions; ++pos) {
-            if (ctrl == m::manual_slot(g, pos) && e == Event::Clicked) {
-                if (p_.activity_browser) p_.activity_browser->open_manual_page(ctrl);
-                return true;
-            }
+            const Control slot = m::manual_slot(g, pos);
+            rows.push_back({slot, Event::Clicked, RunAs::Ui, [&p, slot] {
+                                if (p.activity_browser) p.activity_browser->open_manual_page(slot);
+                            }});
         }
     }
-    for (const Row& row : event_table()) {
-        if (!(row.control == ctrl) || row.event != e) continue;
-        if (!user_selection(e, args)) return true;
-        if (ctrl == c::按钮_Quillet) {
-            popup_under(m::quillet, c::按钮_Quillet);
-        } else if (ctrl == c::按钮_手动活动) {
-            manual_menu_clicked();
-        } else if (ctrl == c::图片框_CFVIP) {
-            vip_hover(args);
-        } else if (row.mode == Mode::Ui) {
-            row.run(p_, *this, args);
-        } else {
-            auto run = row.run;
-            p_.start_job(row.mode == Mode::Locked, [this, run, args] { run(p_, *this, args); });
-        }
-        return true;
-    }
-    return false;
+    return rows;
 }
 
 void MainWindowController::popup_under(Control menu, Control button) {
@@ -355,9 +313,9 @@ void MainWindowController::voucher_clicked(VoucherAction action) {
     if (!request) return;
     View& v = p_.s.view;
     std::vector<std::pair<Control, bool>> buttons;
-    for (const VoucherButton& b : kVoucherButtons) {
-        buttons.emplace_back(b.button, v.enabled(b.button));
-        v.set_enabled(b.button, false);
+    for (Control b : kVoucherButtons) {
+        buttons.emplace_back(b, v.enabled(b));
+        v.set_enabled(b, false);
     }
     p_.start_job(false, [this, request = *request, buttons] {
         p_.voucher_answer = send_voucher_action(p_.s, request);

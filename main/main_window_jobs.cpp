@@ -48,12 +48,11 @@ void select_item_with_text(View& view, Control list, const std::string& text) {
 void adopt_role(Session& s, const RoleInfo& ri, bool line_first = false) {
     SessionState& st = s.state;
     st.area_name = GameServiceClient::area_name(ri.area_id);
-    const std::string line =
-        g("[提示]CF：【") + st.area_name + g("】 - 【") + ri.role_name + g("】");
-    if (line_first) s.log.append(line, colour::green);
+    const std::string line = g("CF：【") + st.area_name + g("】 - 【") + ri.role_name + g("】");
+    if (line_first) s.log.answered(line);
     s.view.set_caption(c::标签_头像_大区, st.area_name);
     s.view.set_caption(c::标签_头像_昵称, ri.role_name);
-    if (!line_first) s.log.append(line, colour::green);
+    if (!line_first) s.log.answered(line);
     select_item_with_text(s.view, c::列表框_大区, st.area_name);
     select_item_with_text(s.view, c::组合框_大区列表, st.area_name);
     s.view.set_caption(c::按钮_绑定大区, g("更换大区"));
@@ -65,7 +64,7 @@ void adopt_role(Session& s, const RoleInfo& ri, bool line_first = false) {
 }
 
 void show_vip(Session& s, const VipInfo& vi) {
-    std::string line = g("[提示]【绿盟：") + std::to_string(vi.green_level) + g("级】");
+    std::string line = g("【绿盟：") + std::to_string(vi.green_level) + g("级】");
     const std::string level = std::to_string(vi.vip_level);
     if (vi.vip_level == 0) {
         line += g("【CFVip：0级】");
@@ -87,20 +86,19 @@ void show_vip(Session& s, const VipInfo& vi) {
     // Levels without a badge of their own keep the picture shown.
     const std::string_view badge = vip_badge_png(vi.vip_level);
     if (!badge.empty()) s.view.set_picture(c::图片框_CFVIP, std::string(badge));
-    s.log.append(line, colour::green);
+    s.log.answered(line);
 }
 
 // asked: the answer of a query already sent for the session's area, if any.
 void vip_step(Session& s, GameServiceClient& client, std::string_view network_failure,
               std::future<VipInfo>* asked = nullptr) {
-    s.log.append(g("[提示]获取CFVip信息..."), colour::navy);
+    s.log.progress(g("获取CFVip信息..."));
     const VipInfo vi =
         asked != nullptr && asked->valid() ? asked->get() : client.query_vip_info(s.state.area_id);
     if (vi.status == -1) {
-        s.log.append(g(network_failure), colour::red);
+        s.log.failed(g(network_failure));
     } else if (vi.status != 0) {
-        s.log.append(g("[提示]CFVip信息获取失败，返回代码：") + std::to_string(vi.status),
-                     colour::red);
+        s.log.failed(g("CFVip信息获取失败，返回代码：") + std::to_string(vi.status));
     } else {
         show_vip(s, vi);
     }
@@ -109,7 +107,7 @@ void vip_step(Session& s, GameServiceClient& client, std::string_view network_fa
 // downloaded: data.js already asked for, if it was.
 void catalogue_step(Session& s, ActivityCatalogue& catalogue, bool keep = false,
                     std::future<std::string>* downloaded = nullptr) {
-    s.log.append(g("[提示]【Quillet】初始化信息..."), colour::navy);
+    s.log.progress(g("【Quillet】初始化信息..."));
     if (!(keep && s.state.catalogue_ready && !catalogue.empty())) {
         const int loaded = downloaded != nullptr && downloaded->valid()
                                ? load_catalogue(s, catalogue, downloaded->get())
@@ -117,9 +115,9 @@ void catalogue_step(Session& s, ActivityCatalogue& catalogue, bool keep = false,
         s.state.catalogue_ready = loaded > 0 && !catalogue.empty();
     }
     if (s.state.catalogue_ready) {
-        s.log.append(g("[提示]【Quillet】信息初始化成功"), colour::green);
+        s.log.answered(g("【Quillet】信息初始化成功"));
     } else {
-        s.log.append(g("[提示]【Quillet】信息初始化失败，请重新登录或联系管理员"), colour::red);
+        s.log.failed(g("【Quillet】信息初始化失败，请重新登录或联系管理员"));
     }
 }
 
@@ -138,25 +136,24 @@ InitResult initialise_main_window_result(Session& s, GameServiceClient& client,
         downloaded = ahead([&s] { return download_catalogue(s); });
 
     s.view.set_caption(c::标签_当前版本, g("当前版本：") + kVersion);
-    s.log.append(g("[公告]欢迎使用本软件，官网 ") + s.http_url(Host::VENDOR), colour::blue);
-    s.log.append(g("[公告]每日自动更新活动内容，无需更新软件"), colour::blue);
-    s.log.append(g("[提示]避免账号误封，请勿与穿越火线同时使用。"), colour::red);
-    s.log.append(g("[提示]获取QQ账号信息..."), colour::navy);
+    s.log.announcement(g("欢迎使用本软件，官网 ") + s.http_url(Host::VENDOR));
+    s.log.announcement(g("每日自动更新活动内容，无需更新软件"));
+    s.log.warning(g("避免账号误封，请勿与穿越火线同时使用。"));
+    s.log.progress(g("获取QQ账号信息..."));
     s.pump();
 
     const LoginInfo li = login.get();
     if (li.status != 0) {
-        s.log.append(g("[提示]QQ信息获取失败，请检查网络或重新登录"), colour::red);
+        s.log.failed(g("QQ信息获取失败，请检查网络或重新登录"));
         return InitResult::QqFailed;
     }
     if (li.error_code != 0) {
-        s.log.append(g("[提示]QQ信息获取失败，") + li.error_str, colour::red);
+        s.log.failed(g("QQ信息获取失败，") + li.error_str);
         return InitResult::QqExpired;
     }
     st.qq = li.user_uin;
     st.nickname = li.nick_name;
-    s.log.append(g("[提示]QQ：【") + st.qq + g("】 - 【") + st.nickname + g("】 登录成功"),
-                 colour::green);
+    s.log.answered(g("QQ：【") + st.qq + g("】 - 【") + st.nickname + g("】 登录成功"));
     s.pump();
     // The role and the CF-VIP information need the bound area, the avatar the
     // QQ number: the three go out together.
@@ -171,41 +168,42 @@ InitResult initialise_main_window_result(Session& s, GameServiceClient& client,
     }
     HttpRequest avatar;
     avatar.url = s.http_url(Host::AVATAR, "/headimg_dl?spec=40&dst_uin=") + st.qq;
-    const HttpResponse picture = s.http.request_automation(avatar);
+    avatar.form = HeaderForm::fields;
+    const HttpResponse picture = s.http.request(avatar);
     // A failed fetch keeps the default avatar rather than blanking the box.
     if (!picture.body.empty()) s.view.set_picture(c::图片框_头像, picture.body);
     s.pump();
 
     s.pump();
-    s.log.append(g("[提示]获取CF账号信息..."), colour::navy);
+    s.log.progress(g("获取CF账号信息..."));
     s.pump();
     st.area_bound = false;
     if (ap.status == -3) {
-        s.log.append(g("[提示]CF信息获取失败，G_TK计算错误，请联系管理员更新"), colour::red);
+        s.log.failed(g("CF信息获取失败，G_TK计算错误，请联系管理员更新"));
         return InitResult::CfFailed;
     }
     if (!probed) {
-        s.log.append(g("[提示]CF信息获取失败，请手动绑定大区"), colour::red);
+        s.log.failed(g("CF信息获取失败，请手动绑定大区"));
         return InitResult::CfFailed;
     }
 
     const RoleInfo ri = role.get();
     if (ri.status != 0) {
-        s.log.append(g("[提示]CF信息获取失败，请检查网络或重新登录"), colour::red);
+        s.log.failed(g("CF信息获取失败，请检查网络或重新登录"));
         return InitResult::CfFailed;
     }
     if (ri.webplat_msg == "queryerr") {
-        s.log.append(g("[提示]CF信息获取失败，请手动绑定大区"), colour::red);
+        s.log.failed(g("CF信息获取失败，请手动绑定大区"));
         return InitResult::CfFailed;
     }
     if (ri.ret_code != 0) {
-        s.log.append(g("[提示]CF信息获取失败，") + ri.msg, colour::red);
+        s.log.failed(g("CF信息获取失败，") + ri.msg);
         return InitResult::CfFailed;
     }
     adopt_role(s, ri);
 
     // The VIP query went out for the probed area; a role found elsewhere asks again.
-    vip_step(s, client, "[提示]CFVip信息获取失败，请检查网络或重新登录",
+    vip_step(s, client, "CFVip信息获取失败，请检查网络或重新登录",
              ri.area_id == ap.area_id ? &vip : nullptr);
     catalogue_step(s, catalogue, keep_catalogue, &downloaded);
     return InitResult::Ready;
@@ -217,8 +215,9 @@ bool initialise_main_window(Session& s, GameServiceClient& client, ActivityCatal
 
 void bind_selected_area(Session& s, GameServiceClient& client, ActivityCatalogue& catalogue) {
     SessionState& st = s.state;
+    const UnlockAtEnd unlock(s, st.area_bound);
     s.view.set_visible(c::列表框_大区, false);
-    s.log.append(g("[提示]获取CF账号信息..."), colour::navy);
+    s.log.progress(g("获取CF账号信息..."));
     s.pump();
 
     const int64_t picked = s.view.item_value(c::列表框_大区, s.view.selected_index(c::列表框_大区));
@@ -229,15 +228,14 @@ void bind_selected_area(Session& s, GameServiceClient& client, ActivityCatalogue
 
     std::string failure;
     if (ri.status != 0) {
-        failure = g("[提示]CF信息获取失败，请检查网络");
+        failure = g("CF信息获取失败，请检查网络");
     } else if (ri.webplat_msg == "queryerr") {
-        failure = g("[提示]CF信息获取失败，请重新绑定大区");
+        failure = g("CF信息获取失败，请重新绑定大区");
     } else if (ri.ret_code != 0) {
-        failure = g("[提示]CF信息获取失败，") + ri.msg;
+        failure = g("CF信息获取失败，") + ri.msg;
     }
     if (!failure.empty()) {
-        s.log.append(failure, colour::red);
-        unlock_controls(s, st.area_bound);
+        s.log.failed(failure);
         return;
     }
     adopt_role(s, ri, true);
@@ -259,9 +257,8 @@ void bind_selected_area(Session& s, GameServiceClient& client, ActivityCatalogue
          {"areaName", ""}});
     s.http.post_text(s.http_url(Host::AMS, "/ams/ame/ame.php"), body, false, &st.cookie);
 
-    vip_step(s, client, "[提示]CFVip信息获取失败，请检查网络");
+    vip_step(s, client, "CFVip信息获取失败，请检查网络");
     catalogue_step(s, catalogue);
-    unlock_controls(s, st.area_bound);
 }
 
 }  // namespace quillet

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "claim/catalogue.h"
 #include "claim/message_cleaner.h"
@@ -95,6 +96,23 @@ struct Program {
     void request_stop();
 };
 
+// How a row's handler runs: here on the user-interface thread, or as a
+// worker with or without lock_controls first.
+enum class RunAs { Ui, LockedJob, Job };
+
+// One row of a window's event table: the event it takes and what it does.
+// A handler that needs the event's details takes them; most do not.
+struct EventRow {
+    EventRow(Control c, Event e, RunAs how, std::function<void()> handler);
+    EventRow(Control c, Event e, RunAs how, std::function<void(const EventArgs&)> handler);
+
+    Control control;
+    Event event;
+    RunAs run_as;
+    std::function<void(const EventArgs&)> run;
+};
+using EventTable = std::vector<EventRow>;
+
 class WindowController {
   public:
     explicit WindowController(Program& p) : p_(p) {}
@@ -103,28 +121,29 @@ class WindowController {
     virtual void first_activated() {}
     virtual void being_destroyed() {}
     virtual void size_changed(int /*width*/, int /*height*/) {}
-    // Dispatches one event of the window's event table; false when no row
-    // takes it.
-    virtual bool on(Control c, Event e, const EventArgs& args) = 0;
+    // Runs the row of the window's event table that takes the event; false
+    // when none does. A selection a job made (not the user's) is taken and
+    // starts nothing.
+    bool on(Control c, Event e, const EventArgs& args);
 
   protected:
     Program& p_;
+    // Filled by the window's constructor; the only dispatch of its events.
+    EventTable table_;
 };
 
 class VersionWindowController : public WindowController {
   public:
-    using WindowController::WindowController;
+    explicit VersionWindowController(Program& p);
     void created() override;
     void being_destroyed() override;
-    bool on(Control c, Event e, const EventArgs& args) override;
 };
 
 class LoginWindowController : public WindowController {
   public:
-    using WindowController::WindowController;
+    explicit LoginWindowController(Program& p);
     void created() override;
     void being_destroyed() override;
-    bool on(Control c, Event e, const EventArgs& args) override;
 
   private:
     bool open_ = false;
@@ -132,15 +151,15 @@ class LoginWindowController : public WindowController {
 
 class MainWindowController : public WindowController {
   public:
-    using WindowController::WindowController;
+    explicit MainWindowController(Program& p);
     void created() override;
     void first_activated() override;
     void being_destroyed() override;
-    bool on(Control c, Event e, const EventArgs& args) override;
 
     bool hovering() const { return hover_; }
 
   private:
+    EventTable event_table();
     void vip_hover(const EventArgs& args);
     void manual_menu_clicked();
     void popup_under(Control menu, Control button);
@@ -151,17 +170,15 @@ class MainWindowController : public WindowController {
 
 class ActivityBrowserWindowController : public WindowController {
   public:
-    using WindowController::WindowController;
+    explicit ActivityBrowserWindowController(Program& p);
     void created() override;
     void size_changed(int width, int height) override;
-    bool on(Control c, Event e, const EventArgs& args) override;
 };
 
 class NoticeWindowController : public WindowController {
   public:
-    using WindowController::WindowController;
+    explicit NoticeWindowController(Program& p);
     void created() override;
-    bool on(Control c, Event e, const EventArgs& args) override;
 };
 
 }  // namespace quillet

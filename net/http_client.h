@@ -2,14 +2,17 @@
 // The one way the program talks HTTP. Requests look like a browser's (fixed
 // default header lines, a browser user agent, the address as Referer), carry
 // the caller's cookie text and fold the answer's Set-Cookie values into it.
-// No operation throws or reports an error: a failure is an empty answer.
+// No operation throws: a failure is an empty answer whose error says why.
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "net/cookie_var.h"
 #include "net/hosts.h"
+#include "net/http_method.h"
 
 namespace quillet {
 namespace http {
@@ -17,9 +20,25 @@ struct Plan;
 struct Answer;
 }  // namespace http
 
+// How the caller's header text goes out.
+enum class HeaderForm {
+    // As lines in the order written (a name may repeat), completed with the
+    // browser defaults and the Cookie line; the agent is the helper's unless
+    // the text names one. The client's connect and stall times apply.
+    lines,
+    // As fields, one per name (a later line of a name replaces the earlier in
+    // its place), completed with the same defaults and the IE agent; the
+    // cookie is a field of its own and a body goes with any method, GET
+    // included. The request's timeout and proxy login apply.
+    fields,
+};
+
+// Whose login the proxy user and password are.
+enum class ProxyLogin { proxy, server };
+
 struct HttpRequest {
     std::string url;
-    int method = 0;  // 0 GET, 1 POST, 2 HEAD; anything else GET
+    HttpMethod method = HttpMethod::get;
     std::string body;
     // The caller's cookie variable; "passed" when not null (even if empty):
     // then no platform cookie is used and the answer's cookies merge into it.
@@ -28,18 +47,36 @@ struct HttpRequest {
     bool no_redirect = false;
     std::string byte_body;  // sent instead of body when not empty
     std::string proxy;      // host:port of an HTTP proxy
-    // Automation variant only.
-    int timeout_s = 0;  // -1 service defaults, < 1 15 s, else seconds
+    HeaderForm form = HeaderForm::lines;
+    // HeaderForm::fields only. The connect and the stall time alike (below
+    // 1 s: 15 s; at most a day); nullopt: the client's own times.
+    std::optional<std::chrono::seconds> timeout = std::chrono::seconds(15);
     std::string proxy_user, proxy_password;
-    int proxy_flag = 1;
+    ProxyLogin proxy_login = ProxyLogin::proxy;
 };
+
+// Why a request got no usable answer (or, for `status`, an answer that says
+// no). Every failure but `status` leaves the answer empty.
+enum class HttpError {
+    none,
+    connect,    // no connection, or one broken off before the answer was whole
+    timeout,    // no connection within the connect time
+    stall,      // connected, but no byte came for the stall time
+    too_large,  // the answer's header block or body grew past its cap
+    stopped,    // the job's stop request ended it (or kept it from starting)
+    status,     // answered with a status of 400 or above; the answer is kept
+};
+
+// "none", "connect", ...: for logs and tests.
+std::string_view http_error_name(HttpError error);
 
 struct HttpResponse {
     std::string body;             // raw answer bytes (possibly empty)
     std::string answer_cookies;   // "a=1; b=2"
     std::string request_headers;  // the request header text as completed and sent
     std::string answer_headers;   // raw answer header block, CR LF separated
-    int status = 0;               // status code (automation variant)
+    int status = 0;               // the answer's status code; 0 without an answer
+    HttpError error = HttpError::none;
 };
 
 struct HttpOptions {
@@ -65,7 +102,6 @@ class HttpClient {
     HttpClient& operator=(const HttpClient&) = delete;
 
     HttpResponse request(const HttpRequest& request);
-    HttpResponse request_automation(const HttpRequest& request);
 
     // GET / POST with the helper user-agent line appended to headers (in place
     // when given); the cookie always counts as passed (a temporary when null).
@@ -82,8 +118,8 @@ class HttpClient {
 
   private:
     // Runs one transfer on the engine this build was made with (libcurl or
-    // WinHTTP); false when nothing usable was answered.
-    bool perform(const http::Plan& plan, http::Answer& answer);
+    // WinHTTP); anything but none when nothing usable was answered.
+    HttpError perform(const http::Plan& plan, http::Answer& answer);
 
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -51,7 +51,7 @@ struct Transfer {
     int stall_ms = 0;
     SteadyClock::time_point last_activity = SteadyClock::now();
     curl_off_t seen_down = 0, seen_up = 0;
-    bool too_big = false;
+    bool too_big = false;  // the body or the header block passed its cap
     // A HEAD that sends a body cannot tell the transfer that its answer has
     // none: the transfer is ended once the answer's header block is complete.
     bool head_with_body = false;
@@ -105,7 +105,10 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
         keep_cookie_lines(t->header_block, t->redirect_headers);
         t->header_block.clear();
     }
-    if (t->header_block.size() + n > kMaxHeaderBlock) return 0;
+    if (t->header_block.size() + n > kMaxHeaderBlock) {
+        t->too_big = true;
+        return 0;
+    }
     t->header_block.append(line);
     if (t->head_with_body && (line == "\r\n" || line == "\n") &&
         t->header_block.substr(0, 5) == "HTTP/") {
@@ -247,12 +250,27 @@ struct HttpClient::Impl {
         return rc;
     }
 
-    // Runs one transfer; false when it failed (nothing usable was answered).
-    bool perform(const http::Plan& plan, curl_slist* headers, Transfer& t, long& status) {
+    // Why a transfer that ended with rc gave nothing usable.
+    static HttpError error_of(CURLcode rc, const Transfer& t, CURL* h) {
+        if (t.too_big || rc == CURLE_FILESIZE_EXCEEDED) return HttpError::too_large;
+        if (t.stopping()) return HttpError::stopped;
+        // The progress callback ends a transfer only when no byte came.
+        if (rc == CURLE_ABORTED_BY_CALLBACK) return HttpError::stall;
+        if (rc == CURLE_OPERATION_TIMEDOUT) {
+            // Only a transfer that got under way has a pre-transfer time.
+            curl_off_t pretransfer = 0;
+            curl_easy_getinfo(h, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
+            return pretransfer > 0 ? HttpError::stall : HttpError::timeout;
+        }
+        return HttpError::connect;
+    }
+
+    // Runs one transfer; anything but none when nothing usable was answered.
+    HttpError perform(const http::Plan& plan, curl_slist* headers, Transfer& t, long& status) {
         t.stop = current_stop_signal();
-        if (t.stopping()) return false;
+        if (t.stopping()) return HttpError::stopped;
         Handle handle = acquire();
-        if (!handle.easy) return false;
+        if (!handle.easy) return HttpError::connect;
         CURL* h = handle.easy;
         t.max_body = options.max_body_bytes;
         t.stall_ms = std::max(plan.stall_ms, 1);
@@ -293,7 +311,7 @@ struct HttpClient::Impl {
         std::string proxy = plan.proxy.empty() ? "" : "http://" + plan.proxy;
         curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str());
         if (!plan.proxy.empty() && !plan.proxy_user.empty()) {
-            if (plan.server_credentials) {
+            if (plan.proxy_login == ProxyLogin::server) {
                 curl_easy_setopt(h, CURLOPT_USERNAME, plan.proxy_user.c_str());
                 curl_easy_setopt(h, CURLOPT_PASSWORD, plan.proxy_password.c_str());
             } else {
@@ -304,33 +322,36 @@ struct HttpClient::Impl {
         if (connect_to) curl_easy_setopt(h, CURLOPT_CONNECT_TO, connect_to.get());
         if (!options.ca_file.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, options.ca_file.c_str());
 
-        const int method = http::normalised_method(plan.method);
-        t.head_with_body = method == 2 && plan.send_body;
-        if (method == 2 && !plan.send_body) {
+        const HttpMethod method = plan.method;
+        const bool head = method == HttpMethod::head;
+        t.head_with_body = head && plan.send_body;
+        if (head && !plan.send_body) {
             // HEAD: the answer has no body; a body of ours may still go out.
             curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
-        } else if (options.max_body_bytes > 0 && method != 2) {
+        } else if (options.max_body_bytes > 0 && !head) {
             curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE,
                              static_cast<curl_off_t>(options.max_body_bytes));
         }
-        if (method == 1 || plan.send_body) {
+        if (method == HttpMethod::post || plan.send_body) {
             static const std::string kEmpty;
             const std::string& b = plan.send_body ? *plan.send_body : kEmpty;
             curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(b.size()));
             curl_easy_setopt(h, CURLOPT_POSTFIELDS, b.data());
-            if (method != 1)
+            if (method != HttpMethod::post)
                 curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, http::method_text(method).data());
-        } else if (method == 0) {
+        } else if (method == HttpMethod::get) {
             curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
         }
 
         CURLcode rc = run(handle, t);
         long code = 0;
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
+        const HttpError error = t.head_complete || (rc == CURLE_OK && !t.too_big)
+                                    ? HttpError::none
+                                    : error_of(rc, t, h);
         release(handle);
         status = code;
-        if (t.head_complete) return true;
-        return rc == CURLE_OK && !t.too_big;
+        return error;
     }
 };
 
@@ -341,20 +362,22 @@ const HttpOptions& HttpClient::options() const {
     return impl_->options;
 }
 
-bool HttpClient::perform(const http::Plan& plan, http::Answer& answer) {
+HttpError HttpClient::perform(const http::Plan& plan, http::Answer& answer) {
     std::vector<std::string> lines = plan.lines;
     // curl adds none of its own defaults: every line sent is one of ours.
     for (const char* own : {"Accept:", "Content-Type:", "Expect:"}) lines.emplace_back(own);
     Slist list = make_slist(lines);
-    if (!list) return false;
+    if (!list) return HttpError::connect;
     Transfer t;
     long status = 0;
-    if (!impl_->perform(plan, list.get(), t, status)) return false;
+    if (const HttpError error = impl_->perform(plan, list.get(), t, status);
+        error != HttpError::none)
+        return error;
     answer.status = status;
     answer.body = std::move(t.body);
     answer.header_block = std::move(t.header_block);
     answer.redirect_headers = std::move(t.redirect_headers);
-    return true;
+    return HttpError::none;
 }
 
 }  // namespace quillet

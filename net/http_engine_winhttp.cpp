@@ -132,12 +132,12 @@ void keep_cookie_lines(std::string_view block, std::string& out) {
     }
 }
 
-// Inflates a gzip, zlib or raw deflate body; false when it is none of them or
-// grows past the cap.
-bool inflate_body(std::string& body, int64_t cap) {
+// Inflates a gzip, zlib or raw deflate body: too_large when it grows past the
+// cap, connect when it is none of them (a garbled answer).
+HttpError inflate_body(std::string& body, int64_t cap) {
     for (int window : {15 + 32, -15}) {
         z_stream z{};
-        if (inflateInit2(&z, window) != Z_OK) return false;
+        if (inflateInit2(&z, window) != Z_OK) return HttpError::connect;
         std::string out;
         char buffer[16384];
         z.next_in = reinterpret_cast<Bytef*>(body.data());
@@ -153,13 +153,21 @@ bool inflate_body(std::string& body, int64_t cap) {
             if (too_big || (rc == Z_BUF_ERROR && z.avail_in == 0)) break;
         }
         inflateEnd(&z);
-        if (too_big) return false;
+        if (too_big) return HttpError::too_large;
         if (rc == Z_STREAM_END || (rc == Z_BUF_ERROR && !out.empty())) {
             body = std::move(out);
-            return true;
+            return HttpError::none;
         }
     }
-    return false;
+    return HttpError::connect;
+}
+
+// Why the WinHTTP call that just failed failed: a timeout is `timeout` while
+// the connection is made and the request sent, `stall` once the answer is
+// awaited or read. Read at once, before a handle closes and resets it.
+HttpError last_error(bool awaiting_answer) {
+    if (GetLastError() != ERROR_WINHTTP_TIMEOUT) return HttpError::connect;
+    return awaiting_answer ? HttpError::stall : HttpError::timeout;
 }
 
 // "Basic " + base64 of user:password.
@@ -210,9 +218,9 @@ struct HttpClient::Impl {
     // handle is closed (wine waits for the timeouts), so the exchange runs on
     // a thread of its own; on a stop request the caller returns at once and
     // the abandoned exchange ends by itself, on its own copies of everything.
-    bool stoppable_exchange(const http::Plan& plan, const Where& w, int method,
-                            const std::string* body, const std::vector<std::string>& lines,
-                            HINTERNET s, http::Answer& a) {
+    HttpError stoppable_exchange(const http::Plan& plan, const Where& w, HttpMethod method,
+                                 const std::string* body, const std::vector<std::string>& lines,
+                                 HINTERNET s, http::Answer& a) {
         const StopSignal* stop = current_stop_signal();
         if (stop == nullptr) return exchange(options, plan, w, method, body, lines, s, a);
         struct Shared {
@@ -225,7 +233,7 @@ struct HttpClient::Impl {
             std::mutex mutex;
             std::condition_variable finished;
             bool done = false;
-            bool ok = false;
+            HttpError error = HttpError::connect;
             http::Answer answer;
         };
         auto shared = std::make_shared<Shared>();
@@ -238,51 +246,53 @@ struct HttpClient::Impl {
         if (body) shared->body = *body;
         shared->lines = lines;
         std::thread([shared, method, s] {
-            bool ok = exchange(shared->options, shared->plan, shared->w, method,
-                               shared->has_body ? &shared->body : nullptr, shared->lines, s,
-                               shared->answer);
+            const HttpError error = exchange(shared->options, shared->plan, shared->w, method,
+                                             shared->has_body ? &shared->body : nullptr,
+                                             shared->lines, s, shared->answer);
             {
                 std::lock_guard guard(shared->mutex);
-                shared->ok = ok;
+                shared->error = error;
                 shared->done = true;
             }
             shared->finished.notify_all();
         }).detach();
         std::unique_lock lock(shared->mutex);
         while (!shared->done) {
-            if (stop->requested()) return false;
+            if (stop->requested()) return HttpError::stopped;
             shared->finished.wait_for(lock, std::chrono::milliseconds(20));
         }
-        if (!shared->ok) return false;
+        if (shared->error != HttpError::none) return shared->error;
         a = std::move(shared->answer);
-        return true;
+        return HttpError::none;
     }
 
-    // One exchange (no redirect followed); false when nothing was answered.
-    static bool exchange(const HttpOptions& options, const http::Plan& plan, const Where& w,
-                         int method, const std::string* body, const std::vector<std::string>& lines,
-                         HINTERNET s, http::Answer& a) {
+    // One exchange (no redirect followed); anything but none when nothing
+    // usable was answered.
+    static HttpError exchange(const HttpOptions& options, const http::Plan& plan, const Where& w,
+                              HttpMethod method, const std::string* body,
+                              const std::vector<std::string>& lines, HINTERNET s, http::Answer& a) {
         std::string connect_host = w.host;
         int connect_port = w.port;
-        bool routed = false;
+        bool routed = false, secure = w.secure;
         if (auto route = options.routing.route_for(w.host)) {
             connect_host = route->address;
             connect_port = route->port;
             routed = true;
+            secure = secure && !route->plain;
         }
         Handle connection(WinHttpConnect(s, widen(connect_host).c_str(),
                                          static_cast<INTERNET_PORT>(connect_port), 0));
-        if (!connection) return false;
+        if (!connection) return HttpError::connect;
         std::wstring verb = widen(http::method_text(method));
         std::wstring path = widen(w.path);
         // (No WINHTTP_FLAG_REFRESH: WinHTTP keeps no cache, and the flag only adds
         // Pragma and Cache-Control lines.)
         DWORD flags = WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY |
-                      (w.secure ? WINHTTP_FLAG_SECURE : 0);
+                      (secure ? WINHTTP_FLAG_SECURE : 0);
         HINTERNET request =
             WinHttpOpenRequest(connection.get(), verb.c_str(), path.c_str(), L"HTTP/1.1",
                                WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags);
-        if (!request) return false;
+        if (!request) return HttpError::connect;
         Handle owned(request);
 
         DWORD off =
@@ -311,14 +321,15 @@ struct HttpClient::Impl {
             text += "Host: " + w.host + (default_port ? "" : ":" + std::to_string(w.port)) + "\r\n";
         }
         if (!plan.proxy_user.empty()) {
-            text += (plan.server_credentials ? "Authorization: " : "Proxy-Authorization: ") +
+            text += (plan.proxy_login == ProxyLogin::server ? "Authorization: "
+                                                            : "Proxy-Authorization: ") +
                     basic_credentials(plan.proxy_user, plan.proxy_password) + "\r\n";
         }
         if (!text.empty()) {
             std::wstring wide = widen(text);
             if (!WinHttpAddRequestHeaders(request, wide.c_str(), static_cast<DWORD>(wide.size()),
                                           WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE))
-                return false;
+                return HttpError::connect;
         }
 
         static const std::string kEmpty;
@@ -326,18 +337,19 @@ struct HttpClient::Impl {
         if (!WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0,
                                 const_cast<char*>(out.data()), static_cast<DWORD>(out.size()),
                                 static_cast<DWORD>(out.size()), 0))
-            return false;
-        if (!WinHttpReceiveResponse(request, nullptr)) return false;
+            return last_error(false);
+        if (!WinHttpReceiveResponse(request, nullptr)) return last_error(true);
 
         DWORD size = 0;
         WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX,
                             WINHTTP_NO_OUTPUT_BUFFER, &size, WINHTTP_NO_HEADER_INDEX);
-        if (size == 0 || size > http::kMaxHeaderBlock * sizeof(wchar_t)) return false;
+        if (size > http::kMaxHeaderBlock * sizeof(wchar_t)) return HttpError::too_large;
+        if (size == 0) return HttpError::connect;
         std::wstring raw(size / sizeof(wchar_t), L'\0');
         if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF,
                                  WINHTTP_HEADER_NAME_BY_INDEX, raw.data(), &size,
                                  WINHTTP_NO_HEADER_INDEX))
-            return false;
+            return HttpError::connect;
         raw.resize(size / sizeof(wchar_t));
         a.header_block = narrow(raw);
         DWORD status = 0, status_size = sizeof status;
@@ -347,7 +359,7 @@ struct HttpClient::Impl {
         a.status = static_cast<long>(status);
 
         a.body.clear();
-        if (method == 2) return true;
+        if (method == HttpMethod::head) return HttpError::none;
         const int64_t cap = options.max_body_bytes;
         // The body's declared length; a body declared over the cap is not read.
         std::optional<unsigned long long> declared;
@@ -357,24 +369,25 @@ struct HttpClient::Impl {
             const unsigned long long n = std::strtoull(length.c_str(), &end, 10);
             if (end != length.c_str()) declared = n;
         }
-        if (declared && cap > 0 && *declared > static_cast<unsigned long long>(cap)) return false;
+        if (declared && cap > 0 && *declared > static_cast<unsigned long long>(cap))
+            return HttpError::too_large;
         char buffer[16384];
         for (;;) {
             DWORD got = 0;
-            if (!WinHttpReadData(request, buffer, sizeof buffer, &got)) return false;
+            if (!WinHttpReadData(request, buffer, sizeof buffer, &got)) return last_error(true);
             if (got == 0) break;
-            if (cap > 0 && static_cast<int64_t>(a.body.size() + got) > cap) return false;
+            if (cap > 0 && static_cast<int64_t>(a.body.size() + got) > cap)
+                return HttpError::too_large;
             a.body.append(buffer, got);
         }
         // A connection reset mid-body can end the reads as if the body were
         // whole: an answer shorter than its declared length is no answer.
-        if (declared && a.body.size() < *declared) return false;
+        if (declared && a.body.size() < *declared) return HttpError::connect;
         if (plan.decode && !a.body.empty()) {
             std::string coding = to_lower_ascii(header_of(a.header_block, "Content-Encoding"));
-            if ((coding == "gzip" || coding == "deflate") && !inflate_body(a.body, cap))
-                return false;
+            if (coding == "gzip" || coding == "deflate") return inflate_body(a.body, cap);
         }
-        return true;
+        return HttpError::none;
     }
 };
 
@@ -385,10 +398,10 @@ const HttpOptions& HttpClient::options() const {
     return impl_->options;
 }
 
-bool HttpClient::perform(const http::Plan& plan, http::Answer& answer) {
-    if (stop_requested_here()) return false;
-    // WinHTTP names the agent per session: the agent line of the automation
-    // variant becomes the session's agent instead of a second line.
+HttpError HttpClient::perform(const http::Plan& plan, http::Answer& answer) {
+    if (stop_requested_here()) return HttpError::stopped;
+    // WinHTTP names the agent per session: the agent line of a request sent
+    // as fields becomes the session's agent instead of a second line.
     std::vector<std::string> lines;
     std::string agent = plan.agent ? *plan.agent : std::string();
     for (const std::string& line : plan.lines) {
@@ -399,33 +412,37 @@ bool HttpClient::perform(const http::Plan& plan, http::Answer& answer) {
         lines.push_back(line);
     }
     HINTERNET s = impl_->session(agent, plan.proxy);
-    if (!s) return false;
+    if (!s) return HttpError::connect;
 
     Where w = where_of(plan.url);
-    int method = plan.method;
+    HttpMethod method = plan.method;
     const std::string* body = plan.send_body;
     for (int hop = 0;; ++hop) {
-        if (!w.ok) return false;
+        if (!w.ok) return HttpError::connect;
         http::Answer one;
-        if (!impl_->stoppable_exchange(plan, w, method, body, lines, s, one)) return false;
+        if (const HttpError error = impl_->stoppable_exchange(plan, w, method, body, lines, s, one);
+            error != HttpError::none)
+            return error;
         std::string location = header_of(one.header_block, "Location");
         if (plan.no_redirect || !is_redirect(one.status) || location.empty() ||
             hop == http::kMaxRedirects) {
             answer.status = one.status;
             answer.body = std::move(one.body);
             answer.header_block = std::move(one.header_block);
-            return true;
+            return HttpError::none;
         }
         keep_cookie_lines(one.header_block, answer.redirect_headers);
         // As browsers do: a POST answered 301, 302 or 303 goes on as a GET
         // without its body; 307 and 308 repeat the request as it was.
-        if (one.status == 303 || ((one.status == 301 || one.status == 302) && method == 1)) {
-            if (method != 2) method = 0;
+        if (one.status == 303 ||
+            ((one.status == 301 || one.status == 302) && method == HttpMethod::post)) {
+            if (method != HttpMethod::head) method = HttpMethod::get;
             body = nullptr;
         }
         std::string next = redirect_target(w, location);
         std::string scheme = to_lower_ascii(next.substr(0, 8));
-        if (!scheme.starts_with("http://") && !scheme.starts_with("https://")) return false;
+        if (!scheme.starts_with("http://") && !scheme.starts_with("https://"))
+            return HttpError::connect;
         w = where_of(next);
     }
 }

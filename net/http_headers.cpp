@@ -97,19 +97,20 @@ std::string header_value(std::string_view value) {
     return out;
 }
 
-int normalised_method(int method) {
-    return method == 1 || method == 2 ? method : 0;
+HttpMethod normalised_method(HttpMethod method) {
+    return method == HttpMethod::post || method == HttpMethod::head ? method : HttpMethod::get;
 }
 
-std::string_view method_text(int method) {
+std::string_view method_text(HttpMethod method) {
     switch (normalised_method(method)) {
-        case 1:
+        case HttpMethod::post:
             return "POST";
-        case 2:
+        case HttpMethod::head:
             return "HEAD";
-        default:
-            return "GET";
+        case HttpMethod::get:
+            break;
     }
+    return "GET";
 }
 
 bool is_secure(std::string_view url) {
@@ -170,7 +171,7 @@ void complete_headers(std::string& headers, std::string_view url, std::string_vi
     }
 }
 
-void complete_automation_headers(std::string& headers, std::string_view url) {
+void complete_field_headers(std::string& headers, std::string_view url) {
     append_defaults(headers, url);
     if (!contains(headers, "User-Agent:")) {
         headers += "\r\nUser-Agent: ";
@@ -194,7 +195,7 @@ std::vector<std::string> wire_lines(std::string_view completed) {
     return out;
 }
 
-std::vector<std::pair<std::string, std::string>> automation_fields(std::string_view completed) {
+std::vector<std::pair<std::string, std::string>> header_fields(std::string_view completed) {
     std::vector<std::pair<std::string, std::string>> fields;
     for_each_request_line(completed, [&](std::string_view raw) {
         size_t colon = raw.find(':');

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "net/http_method.h"
+
 namespace quillet::http {
 
 inline constexpr std::string_view kDefaultAgent =
@@ -15,9 +17,9 @@ inline constexpr std::string_view kDefaultAgent =
 inline constexpr std::string_view kHelperAgentLine =
     "\r\nUser-Agent:Mozilla/4.0 (compatible; MSIE 7.0; Windows NT 10.0) QQBrowser/6.0\r\n";
 
-// "GET", "POST" or "HEAD"; any other method number is a GET.
-std::string_view method_text(int method);
-int normalised_method(int method);
+// "GET", "POST" or "HEAD"; a value outside the three is a GET.
+std::string_view method_text(HttpMethod method);
+HttpMethod normalised_method(HttpMethod method);
 // The address is secure when its first five characters, lower-cased, are "https".
 bool is_secure(std::string_view url);
 
@@ -48,9 +50,9 @@ std::string header_value(std::string_view value);
 // Accept-Language, Content-Type) and, when cookie is not empty, the Cookie line.
 // The Referer (the address) and the cookie go in as one-line values.
 void complete_headers(std::string& headers, std::string_view url, std::string_view cookie);
-// The automation variant: the same defaults, no Cookie line, and a default
-// User-Agent line when the text has none.
-void complete_automation_headers(std::string& headers, std::string_view url);
+// The same for a request sent as fields: the same defaults, no Cookie line,
+// and a default User-Agent line when the text has none.
+void complete_field_headers(std::string& headers, std::string_view url);
 
 // The header lines a completed text puts on the wire, in order: its non-empty
 // lines that have a name, without User-Agent lines (the agent is sent once, as
@@ -58,10 +60,10 @@ void complete_automation_headers(std::string& headers, std::string_view url);
 // still goes out as an empty header.
 std::vector<std::string> wire_lines(std::string_view completed);
 
-// The automation variant's header fields: each non-empty line as (name, value),
-// both trimmed; a later field of the same name (any letter case) replaces the
-// earlier one in its place.
-std::vector<std::pair<std::string, std::string>> automation_fields(std::string_view completed);
+// The header fields of a request sent as fields: each non-empty line as
+// (name, value), both trimmed; a later field of the same name (any letter
+// case) replaces the earlier one in its place.
+std::vector<std::pair<std::string, std::string>> header_fields(std::string_view completed);
 
 // Writes every spelling of "Set-Cookie" in an answer header block as "Set-Cookie".
 std::string normalise_answer_headers(std::string_view block);

@@ -11,7 +11,7 @@ namespace quillet::http {
 
 struct Plan {
     std::string url;                         // scheme://host:port/path as target_of gives it
-    int method = 0;                          // normalised: 0 GET, 1 POST, 2 HEAD
+    HttpMethod method = HttpMethod::get;     // one of the three
     const std::string* send_body = nullptr;  // null: no body
     // Our header lines in order, as wire_lines gives them: "Name: value", or
     // "Name;" for a line with an empty value. The engine adds none of its own
@@ -20,7 +20,7 @@ struct Plan {
     const std::string* agent = nullptr;  // null: the header lines carry it
     std::string proxy;                   // host:port
     std::string proxy_user, proxy_password;
-    bool server_credentials = false;  // the credentials are the server's, not the proxy's
+    ProxyLogin proxy_login = ProxyLogin::proxy;
     bool no_redirect = false;
     bool decode = false;  // the header lines carry an Accept-Encoding line
     int connect_ms = 0;

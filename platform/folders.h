@@ -15,8 +15,9 @@ std::optional<std::string> env(const char* name);
 // Sets or (value nullopt) removes a variable of this process.
 void set_env(const char* name, const std::optional<std::string>& value);
 
-// The base of the user's configuration: $XDG_CONFIG_HOME when absolute,
-// else $HOME/.config (Windows: %APPDATA%). nullopt when none is known.
+// The base of the user's configuration: $QUILLET_CONFIG_HOME when set (an
+// absolute path), else $XDG_CONFIG_HOME when absolute, else $HOME/.config
+// (Windows: %APPDATA%). nullopt when none is known.
 std::optional<std::filesystem::path> user_config_home();
 // The base of the user's data: $XDG_DATA_HOME when absolute, else
 // $HOME/.local/share (Windows: %LOCALAPPDATA%). nullopt when none is known.

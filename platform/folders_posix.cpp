@@ -23,6 +23,8 @@ void set_env(const char* name, const std::optional<std::string>& value) {
 }
 
 std::optional<fs::path> user_config_home() {
+    if (const char* own = std::getenv("QUILLET_CONFIG_HOME"); own && own[0] == '/')
+        return fs::path(own);
     return xdg_home_for(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), ".config");
 }
 

@@ -55,7 +55,10 @@ std::optional<fs::path> folder_from(const char* variable) {
 
 // The roaming profile holds the configuration and the accounts; the local one
 // holds the ledger and other data that need not follow the user around.
+// QUILLET_CONFIG_HOME first: wine sets %APPDATA% from its registry in every
+// process it starts, whatever the parent passed.
 std::optional<fs::path> user_config_home() {
+    if (auto own = folder_from("QUILLET_CONFIG_HOME")) return own;
     return folder_from("APPDATA");
 }
 std::optional<fs::path> user_data_home() {

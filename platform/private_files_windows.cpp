@@ -8,6 +8,7 @@
 
 #include "platform/folders.h"
 #include "platform/private_files.h"
+#include "platform/system.h"
 #include "platform/wide_windows.h"
 
 namespace quillet::platform {
@@ -137,6 +138,19 @@ bool make_private(const fs::path& path) {
 }
 
 Privacy file_privacy(const fs::path& file, std::string& detail) {
+    // Wine keeps no access list on a Unix file system: it shows the file's
+    // Unix mode as one (Everyone for any mode that lets others read) and
+    // cannot narrow it. There the host's mode protects the file, out of our
+    // sight: the file counts as the user's, as nothing here could make it so.
+    if (running_under_wine()) {
+        std::error_code ec;
+        if (!fs::exists(file, ec)) {
+            detail = "it does not exist";
+            return Privacy::Unknown;
+        }
+        detail = "under wine the host's file mode protects it";
+        return Privacy::Private;
+    }
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR sd = nullptr;
     const DWORD rc = GetNamedSecurityInfoW(file.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,

@@ -12,6 +12,10 @@ bool restrict_to_first_processor() {
     return sched_setaffinity(0, sizeof set, &set) == 0;
 }
 
+bool running_under_wine() {
+    return false;
+}
+
 bool running_as_root() {
     return ::geteuid() == 0;
 }

@@ -20,14 +20,14 @@ std::string days_left_text(const std::string& end_time, const DateTime& today) {
 }
 
 void show_activity_list(Session& s, GameServiceClient& client) {
-    s.log.append(utf8_to_gbk("[提示]获取CF活动信息..."), colour::navy);
-    responsive_wait(s.clock, 300, 0, [&s] { s.pump(); });
+    const UnlockAtEnd unlock(s, s.state.area_bound);
+    s.log.progress(utf8_to_gbk("获取CF活动信息..."));
+    responsive_wait(s.clock, std::chrono::milliseconds(300), [&s] { s.pump(); });
     std::vector<ActivityListItem> items;
     const int32_t n = client.query_activity_list(items);
     s.pump();
     if (n == 0 || items.empty()) {
-        s.log.append(utf8_to_gbk("[提示]无活动信息或取出失败"), colour::red);
-        unlock_controls(s, s.state.area_bound);
+        s.log.failed(utf8_to_gbk("无活动信息或取出失败"));
         return;
     }
     const Control list = ctl::main::超级列表框_活动列表;
@@ -40,9 +40,7 @@ void show_activity_list(Session& s, GameServiceClient& client) {
                               item.items, item.url});
         s.pump();
     }
-    s.log.append(utf8_to_gbk("[提示]共取出CF活动 ") + std::to_string(n) + utf8_to_gbk(" 条"),
-                 colour::green);
-    unlock_controls(s, s.state.area_bound);
+    s.log.answered(utf8_to_gbk("共取出CF活动 ") + std::to_string(n) + utf8_to_gbk(" 条"));
 }
 
 }  // namespace quillet

@@ -102,17 +102,38 @@ std::string remaining_time_text(const std::string& end, const DateTime& today) {
            utf8_to_gbk("时");
 }
 
-void show_assets(Session& s, GameServiceClient& client, int weapon_class, bool every_class_logs) {
-    const bool logs = weapon_class == 1 || every_class_logs;
-    auto log = [&](const char* utf8, Rgb c) {
-        if (logs) s.log.append(utf8_to_gbk(utf8), c);
+namespace {
+
+// The weapon list's "Type" of a class.
+std::string type_code(WeaponClass c) {
+    switch (c) {
+        case WeaponClass::secondary:
+            return "2";
+        case WeaponClass::melee:
+            return "3";
+        case WeaponClass::throwing:
+            return "4";
+        case WeaponClass::main:
+            break;
+    }
+    return "1";
+}
+
+}  // namespace
+
+void show_assets(Session& s, GameServiceClient& client, WeaponClass weapon_class,
+                 bool every_class_logs) {
+    const bool logs = weapon_class == WeaponClass::main || every_class_logs;
+    const UnlockAtEnd unlock(s, s.state.logged_in);
+    // The other classes' buttons fill the panel without a word in the log.
+    auto log = [&](void (LogSink::*say)(const std::string&), const char* utf8) {
+        if (logs) (s.log.*say)(utf8_to_gbk(utf8));
     };
     if (!s.state.area_bound) {
-        log("[提示]请先绑定大区", colour::red);
-        unlock_controls(s, s.state.logged_in);
+        log(&LogSink::failed, "请先绑定大区");
         return;
     }
-    log("[提示]查询我的资产...", colour::navy);
+    log(&LogSink::progress, "查询我的资产...");
     // The server tells the date only: hours are counted from the server's date
     // at the local time of day, or a weapon that ran out this morning would
     // still show hours left until midnight.
@@ -122,28 +143,25 @@ void show_assets(Session& s, GameServiceClient& client, int weapon_class, bool e
     today.minute = local.minute;
     today.second = local.second;
     const std::string area = std::to_string(s.state.area_id);
-    const std::string url =
-        fill_template(s.http_url(Host::TGP_DATA,
-                                 "/cf/info_proxy/weapon_stat_info?&&zone_id=#{area}&WorldID=#{area}"
-                                 "&Type=#{type}&callback=123&_=#{time}"),
-                      {{"area", area},
-                       {"type", std::to_string(weapon_class)},
-                       {"time", unix_time_text(s.clock)}});
+    const std::string url = fill_template(
+        s.http_url(Host::TGP_DATA,
+                   "/cf/info_proxy/weapon_stat_info?&&zone_id=#{area}&WorldID=#{area}"
+                   "&Type=#{type}&callback=123&_=#{time}"),
+        {{"area", area}, {"type", type_code(weapon_class)}, {"time", unix_time_text(s.clock)}});
     const std::string answer = s.http.get_text(url, true, &s.state.cookie);
     if (answer.empty()) {
-        log("[提示]无资产信息或取出失败，请重试", colour::red);
-        unlock_controls(s, s.state.logged_in);
+        log(&LogSink::failed, "无资产信息或取出失败，请重试");
         return;
     }
 
     const WeaponStats stats = parse_weapon_stats(answer, today);
     if (!stats.readable) {
-        log("[提示]我的资产查询接口变更，请联系管理员更新软件", colour::red);
+        log(&LogSink::failed, "我的资产查询接口变更，请联系管理员更新软件");
     } else {
         show_panel(s, ctl::main::外形框_我的资产);
         s.view.clear_rows(ctl::main::超级列表框_我的资产);
         if (stats.rows.empty()) {
-            log("[提示]无资产信息或取出失败，请重试", colour::red);
+            log(&LogSink::failed, "无资产信息或取出失败，请重试");
         } else {
             for (const WeaponRow& row : stats.rows) {
                 s.view.add_row(ctl::main::超级列表框_我的资产,
@@ -155,8 +173,7 @@ void show_assets(Session& s, GameServiceClient& client, int weapon_class, bool e
         }
     }
     show_points(s);
-    log("[提示]资产信息取出成功", colour::green);
-    unlock_controls(s, s.state.logged_in);
+    log(&LogSink::answered, "资产信息取出成功");
 }
 
 }  // namespace quillet

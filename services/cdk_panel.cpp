@@ -42,8 +42,9 @@ int64_t selected_area(View& view) {
 void refresh_captcha(Session& s) {
     HttpRequest request;
     request.url = s.http_url(Host::CAPTCHA, "/getimage?aid=21000104") + make_random_token();
-    request.method = 0;
-    const HttpResponse answer = s.http.request_automation(request);
+    request.method = HttpMethod::get;
+    request.form = HeaderForm::fields;
+    const HttpResponse answer = s.http.request(request);
     s.view.set_picture(ctl::main::图片框_验证码, answer.body);
     s.state.verify_session.set(
         CookieJar::cookie_value_copy(answer.answer_cookies, "verifysession", true));

@@ -26,20 +26,19 @@ std::string spend_time_text(const std::string& t) {
 }
 
 void show_spend_records(Session& s, GameServiceClient& client) {
-    const std::string day = format_date_cn(s.clock.now(), 3).substr(0, 8);
+    const UnlockAtEnd unlock(s, s.state.logged_in);
+    const std::string day = format_date_cn(s.clock.now(), DateStyle::compact).substr(0, 8);
     if (!s.state.area_bound) {
-        s.log.append(utf8_to_gbk("[提示]请先绑定大区"), colour::red);
-        unlock_controls(s, s.state.logged_in);
+        s.log.failed(utf8_to_gbk("请先绑定大区"));
         return;
     }
-    s.log.append(utf8_to_gbk("[提示]获取CF消费记录信息..."), colour::navy);
-    responsive_wait(s.clock, 300, 0, [&s] { s.pump(); });
+    s.log.progress(utf8_to_gbk("获取CF消费记录信息..."));
+    responsive_wait(s.clock, std::chrono::milliseconds(300), [&s] { s.pump(); });
 
     std::vector<SpendRecord> records;
     const int32_t n = client.query_spend(s.state.cookie, s.state.area_id, records);
     if (n == 0 || records.empty()) {
-        s.log.append(utf8_to_gbk("[提示]无消费记录或取出失败，请重试"), colour::red);
-        unlock_controls(s, s.state.logged_in);
+        s.log.failed(utf8_to_gbk("无消费记录或取出失败，请重试"));
         return;
     }
 
@@ -60,9 +59,7 @@ void show_spend_records(Session& s, GameServiceClient& client) {
             s.pump();
         }
     }
-    s.log.append(utf8_to_gbk("[提示]共取出CF消费记录 ") + std::to_string(n) + utf8_to_gbk(" 条"),
-                 colour::green);
-    unlock_controls(s, s.state.logged_in);
+    s.log.answered(utf8_to_gbk("共取出CF消费记录 ") + std::to_string(n) + utf8_to_gbk(" 条"));
 }
 
 }  // namespace quillet

@@ -45,12 +45,12 @@ bool parse_war_stats(std::string_view answer, std::vector<std::string>& cells) {
 }
 
 void show_war_stats(Session& s) {
+    const UnlockAtEnd unlock(s, s.state.logged_in);
     if (!s.state.area_bound) {
-        s.log.append(utf8_to_gbk("[提示]请先绑定大区"), colour::red);
-        unlock_controls(s, s.state.logged_in);
+        s.log.failed(utf8_to_gbk("请先绑定大区"));
         return;
     }
-    s.log.append(utf8_to_gbk("[提示]查询战绩信息..."), colour::navy);
+    s.log.progress(utf8_to_gbk("查询战绩信息..."));
     const std::string answer =
         s.http.get_text(s.http_url(Host::GAME_APPS, "/cgi-bin/cf/userinfo/userinfo.cgi?ssn=") +
                             std::to_string(s.state.area_id),
@@ -60,18 +60,17 @@ void show_war_stats(Session& s) {
     const bool complete = parse_war_stats(answer, cells);
 
     if (cells.empty()) {
-        s.log.append(utf8_to_gbk("[提示]无战绩信息或取出失败，请重试"), colour::red);
+        s.log.failed(utf8_to_gbk("无战绩信息或取出失败，请重试"));
     } else if (cells.size() != kCells || !complete) {
-        s.log.append(utf8_to_gbk("[提示]战绩查询接口变更，请联系管理员更新软件"), colour::red);
+        s.log.failed(utf8_to_gbk("战绩查询接口变更，请联系管理员更新软件"));
     } else {
         const WarStatsCaptions captions = war_stats_captions(cells);
         show_panel(s, ctl::main::外形框_战绩);
         s.view.set_caption(ctl::main::标签_总战绩信息, captions.total);
         s.view.set_caption(ctl::main::标签_今日战绩信息, captions.today);
-        s.log.append(utf8_to_gbk("[提示]战绩信息查询成功"), colour::green);
+        s.log.answered(utf8_to_gbk("战绩信息查询成功"));
         s.pump();
     }
-    unlock_controls(s, s.state.logged_in);
 }
 
 }  // namespace quillet

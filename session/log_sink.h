@@ -15,6 +15,15 @@ class LogSink {
     LogSink(View& view, Clock& clock) : view_(view), clock_(clock) {}
     void append(const std::string& text, Rgb colour);
 
+    // The program's own notes: "[提示]" and the text (GBK), in the colour
+    // that says what the line reports.
+    void progress(const std::string& text);  // navy: work under way
+    void answered(const std::string& text);  // green: what the work got
+    void failed(const std::string& text);    // red: what went wrong
+    void warning(const std::string& text);   // red: a caution to the user
+    // The vendor's word to every user: "[公告]" and the text, in blue.
+    void announcement(const std::string& text);
+
   private:
     View& view_;
     Clock& clock_;

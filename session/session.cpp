@@ -6,58 +6,60 @@ namespace quillet {
 
 namespace {
 
-// The controls that every job disables and whose return does not depend on a
-// bound area. 按钮_更换账号 is the job's last control: whoever watches the
-// window for a job's end waits for it.
-const Control kAlwaysLocked[] = {
-    ctl::main::按钮_绑定大区,   ctl::main::按钮_Quillet,    ctl::menu::活动列表,
-    ctl::main::超级链接框_支持, ctl::main::超级链接框_反馈,
+// The controls a job disables while it runs, in the order they go. The
+// region scan is not among them: it may run beside another job.
+struct Lockable {
+    Control control;
+    // Back only when the job says the area allows it.
+    bool region_bound;
+    // A link: grey while locked (and while its region-bound feature is off).
+    bool link;
 };
-
-// The region-bound controls: back only when the job says the area allows it.
-const Control kBoundFeatures[] = {
-    ctl::main::按钮_我的资产_主武器,
-    ctl::main::按钮_我的资产_副武器,
-    ctl::main::按钮_我的资产_近身武器,
-    ctl::main::按钮_我的资产_投掷武器,
-    ctl::main::按钮_一键领取,
-    ctl::main::按钮_手动活动,
-    ctl::main::超级链接框_CDK兑换,
-    ctl::menu::消费记录,
-    ctl::menu::战绩查询,
-    ctl::menu::我的资产,
-    ctl::menu::月券聚豆,
-    ctl::menu::封号查询,
+constexpr Lockable kLockable[] = {
+    {ctl::main::按钮_更换账号, false, false},
+    {ctl::main::按钮_绑定大区, false, false},
+    {ctl::main::按钮_一键领取, true, false},
+    {ctl::main::按钮_手动活动, true, false},
+    {ctl::main::按钮_Quillet, false, false},
+    {ctl::menu::活动列表, false, false},
+    {ctl::main::按钮_我的资产_主武器, true, false},
+    {ctl::main::按钮_我的资产_副武器, true, false},
+    {ctl::main::按钮_我的资产_近身武器, true, false},
+    {ctl::main::按钮_我的资产_投掷武器, true, false},
+    {ctl::main::超级链接框_CDK兑换, true, true},
+    {ctl::main::超级链接框_支持, false, true},
+    {ctl::main::超级链接框_反馈, false, true},
+    {ctl::menu::消费记录, true, false},
+    {ctl::menu::战绩查询, true, false},
+    {ctl::menu::我的资产, true, false},
+    {ctl::menu::月券聚豆, true, false},
+    {ctl::menu::封号查询, true, false},
 };
 
 }  // namespace
 
 void lock_controls(Session& s) {
     View& v = s.view;
-    // "扫描全区" stays usable: the region scan may run beside another job.
-    for (Control c : {ctl::main::按钮_更换账号, ctl::main::按钮_绑定大区, ctl::main::按钮_一键领取,
-                      ctl::main::按钮_手动活动, ctl::main::按钮_Quillet, ctl::menu::活动列表,
-                      ctl::main::按钮_我的资产_主武器, ctl::main::按钮_我的资产_副武器,
-                      ctl::main::按钮_我的资产_近身武器, ctl::main::按钮_我的资产_投掷武器,
-                      ctl::main::超级链接框_CDK兑换, ctl::main::超级链接框_支持,
-                      ctl::main::超级链接框_反馈, ctl::menu::消费记录, ctl::menu::战绩查询,
-                      ctl::menu::我的资产, ctl::menu::月券聚豆, ctl::menu::封号查询})
-        v.set_enabled(c, false);
-    for (Control c :
-         {ctl::main::超级链接框_CDK兑换, ctl::main::超级链接框_支持, ctl::main::超级链接框_反馈})
-        v.set_text_colour(c, colour::grey);
+    for (const Lockable& l : kLockable) v.set_enabled(l.control, false);
+    // The links turn grey once every control is disabled.
+    for (const Lockable& l : kLockable)
+        if (l.link) v.set_text_colour(l.control, colour::grey);
 }
 
 void unlock_controls(Session& s, bool bound_features) {
     View& v = s.view;
-    for (Control c : kAlwaysLocked) v.set_enabled(c, true);
-    v.set_text_colour(ctl::main::超级链接框_支持, colour::black);
-    v.set_text_colour(ctl::main::超级链接框_反馈, colour::black);
-    for (Control c : kBoundFeatures) v.set_enabled(c, bound_features);
-    v.set_text_colour(ctl::main::超级链接框_CDK兑换, bound_features ? colour::black : colour::grey);
-    // Each call reaches the window on its own, so a watcher that saw this
-    // button before the others would find them still locked.
-    v.set_enabled(ctl::main::按钮_更换账号, true);
+    // 按钮_更换账号 is the job's last control: whoever watches the window for
+    // a job's end waits for it. Each call reaches the window on its own, so a
+    // watcher that saw this button before the others would find them still
+    // locked.
+    const Control last = ctl::main::按钮_更换账号;
+    for (const Lockable& l : kLockable) {
+        if (l.control == last) continue;
+        const bool back = !l.region_bound || bound_features;
+        v.set_enabled(l.control, back);
+        if (l.link) v.set_text_colour(l.control, back ? colour::black : colour::grey);
+    }
+    v.set_enabled(last, true);
 }
 
 const std::vector<Control>& panel_set() {

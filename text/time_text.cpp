@@ -91,18 +91,25 @@ std::string unix_time_text(const Clock& clock, bool seconds) {
     return seconds ? text.substr(0, 10) : text;
 }
 
-std::string format_datetime(const DateTime& t, int style) {
-    switch (style) {
-        case 2: return picture(t, "yyyy/MM/dd HH:mm:ss");
-        case 3: return picture(t, "yyyy-MM-dd");
-        case 4: return picture(t, "yyyy/MM/dd");
-        case 5: return picture(t, "HH:mm:ss");
-        case 6: return picture(t, "yyyyMMdd");
-        default: return picture(t, "yyyy-MM-dd HH:mm:ss");
+std::string format_datetime(const DateTime& t, DateFormat format) {
+    switch (format) {
+        case DateFormat::date_time_slashed:
+            return picture(t, "yyyy/MM/dd HH:mm:ss");
+        case DateFormat::date:
+            return picture(t, "yyyy-MM-dd");
+        case DateFormat::date_slashed:
+            return picture(t, "yyyy/MM/dd");
+        case DateFormat::time:
+            return picture(t, "HH:mm:ss");
+        case DateFormat::compact_date:
+            return picture(t, "yyyyMMdd");
+        case DateFormat::date_time:
+            break;
     }
+    return picture(t, "yyyy-MM-dd HH:mm:ss");
 }
 
-std::string format_date_cn(const DateTime& t, int style, int parts) {
+std::string format_date_cn(const DateTime& t, DateStyle date_style, DateParts parts) {
     // Pictures in GBK: 年 C4EA, 月 D4C2, 日 C8D5, 时 CAB1, 分 B7D6, 秒 C3EB.
     static const char* const kDate[] = {"yyyy\xC4\xEAMM\xD4\xC2" "dd\xC8\xD5 ", "yyyy-MM-dd ",
                                         "yyyy/MM/dd ", "yyyyMMdd"};
@@ -111,14 +118,27 @@ std::string format_date_cn(const DateTime& t, int style, int parts) {
     static const char* const kMonthDay[] = {"MM\xD4\xC2" "dd\xC8\xD5", "MM-dd", "MM/dd", "MMdd"};
     static const char* const kHourMinute[] = {"HH\xCA\xB1mm\xB7\xD6", "HH:mm", "HH/mm", "HHmm"};
     static const char* const kMinuteSecond[] = {"mm\xB7\xD6ss\xC3\xEB", "mm:ss", "mm/ss", "mmss"};
+    // The tables are in DateStyle's order.
+    int style = static_cast<int>(date_style);
     if (style < 0 || style > 3) style = 0;
     std::string date, time;
     switch (parts) {
-        case 1: date = trim(kDate[style]); break;
-        case 2: date = kMonthDay[style]; break;
-        case 3: time = kTime[style]; break;
-        case 4: time = kHourMinute[style]; break;
-        case 5: time = kMinuteSecond[style]; break;
+        case DateParts::date:
+            date = trim(kDate[style]);
+            break;
+        case DateParts::month_day:
+            date = kMonthDay[style];
+            break;
+        case DateParts::time:
+            time = kTime[style];
+            break;
+        case DateParts::hour_minute:
+            time = kHourMinute[style];
+            break;
+        case DateParts::minute_second:
+            time = kMinuteSecond[style];
+            break;
+        case DateParts::date_time:
         default:
             date = kDate[style];
             time = kTime[style];
@@ -199,10 +219,9 @@ std::optional<DateTime> parse_datetime(std::string_view raw) {
     return valid(t) ? std::optional(t) : std::nullopt;
 }
 
-bool responsive_wait(Clock& clock, int64_t amount, int unit, const std::function<void()>& pump) {
-    static const int64_t kFactor[] = {1, 1000, 60000, 3600000};
-    int64_t total = amount * kFactor[(unit >= 0 && unit <= 3) ? unit : 0];
-    int64_t until = clock.steady_ms() + total;
+bool responsive_wait(Clock& clock, std::chrono::milliseconds duration,
+                     const std::function<void()>& pump) {
+    int64_t until = clock.steady_ms() + static_cast<int64_t>(duration.count());
     for (;;) {
         if (pump) pump();
         int64_t left = until - clock.steady_ms();

@@ -8,6 +8,7 @@ namespace quillet {
 
 void ActivityBrowser::open_manual_page(Control item) {
     lock_controls(s_);
+    const UnlockAtEnd unlock(s_);
     MenuPage page = menu_.find(s_.view.caption(item));
     if (!page.url.empty()) {
         menu_.set_current_page(page);
@@ -16,7 +17,6 @@ void ActivityBrowser::open_manual_page(Control item) {
         else
             s_.view.show_window(Window::ActivityBrowser, false);  // created opens it
     }
-    unlock_controls(s_, true);
 }
 
 void ActivityBrowser::open_page_in_browser(const MenuPage& page) {

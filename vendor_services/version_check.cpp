@@ -17,7 +17,7 @@ constexpr Rgb kNewVersionColour{0x00, 0xFF, 0x00};
 const Control kDownloadButtons[3] = {v::按钮_下载1, v::按钮_下载2, v::按钮_下载3};
 
 void wait_half_second(Session& s) {
-    responsive_wait(s.clock, 500, 0, [&] { s.view.pump_events(); });
+    responsive_wait(s.clock, std::chrono::milliseconds(500), [&] { s.view.pump_events(); });
 }
 
 }  // namespace

@@ -10,11 +10,13 @@ namespace quillet {
 
 struct Session;
 class Application;
+class CliView;
 struct CliOptions;
 
 struct CliContext {
     Application& app;
     Session& session;
+    CliView& view;                     // the session's view, as this program made it
     std::vector<std::string> args;     // the command's arguments (as typed, UTF-8)
     std::optional<std::string> input;  // --input TEXT, GBK; answers the input box
     bool json = false;

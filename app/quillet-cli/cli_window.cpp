@@ -27,8 +27,7 @@ InitResult open_main_window(CliContext& ctx, WindowRun run) {
 }
 
 int failures_told(CliContext& ctx) {
-    const auto* view = dynamic_cast<const CliView*>(&ctx.session.view);
-    return view ? view->failure_lines() : 0;
+    return ctx.view.failure_lines();
 }
 
 bool raise_user_event(CliContext& ctx, Control c, Event e, EventArgs args) {

@@ -62,6 +62,8 @@ int finish_claim_pass(CliContext& ctx, DailyPass& pass, int status, std::string 
         std::fprintf(stderr, "quillet-cli: the claim ledger keeps no record of this pass: %s\n",
                      w.c_str());
     const PassSummary s = pass.finish(status, error);
+    if (const std::string& problem = pass.notify_problem(); !problem.empty())
+        std::fprintf(stderr, "quillet-cli: %s\n", problem.c_str());
     if (ctx.json)
         std::printf("{\"summary\":%s}\n", summary_json(s).c_str());
     else

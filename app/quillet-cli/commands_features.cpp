@@ -97,7 +97,8 @@ int run_assets(CliContext& ctx) {
         std::fprintf(stderr, "usage: assets [1-4]  (1 main, 2 secondary, 3 melee, 4 throwing)\n");
         return 2;
     }
-    const int weapon_class = ctx.args.empty() ? 1 : ctx.args[0][0] - '0';
+    const int class_number = ctx.args.empty() ? 1 : ctx.args[0][0] - '0';
+    const WeaponClass weapon_class = static_cast<WeaponClass>(class_number - 1);
     if (const int st = qq_step_status(ctx, open_main_window(ctx))) return st;
     // The menu item shows the main weapons; the panel's buttons the others,
     // silently in the window. Here the log is the report: every class tells
@@ -105,10 +106,10 @@ int run_assets(CliContext& ctx) {
     const Control buttons[] = {m::我的资产, c::按钮_我的资产_副武器, c::按钮_我的资产_近身武器,
                                c::按钮_我的资产_投掷武器};
     const int before = failures_told(ctx);
-    if (weapon_class == 1) {
+    if (weapon_class == WeaponClass::main) {
         if (!raise_user_event(ctx, buttons[0], Event::Clicked)) return 1;
     } else {
-        if (interrupt_signal() != 0 || !ctx.session.view.enabled(buttons[weapon_class - 1]))
+        if (interrupt_signal() != 0 || !ctx.session.view.enabled(buttons[class_number - 1]))
             return 1;
         Program& p = ctx.app.program();
         p.start_job(true, [&p, weapon_class] { show_assets(p.s, p.client, weapon_class, true); });
@@ -160,8 +161,7 @@ int run_cdk(CliContext& ctx) {
     // look-up's message box is printed) before asking for any letters.
     if (ctx.session.state.cdk_role.get().area_id != area_id) return 1;
 
-    auto* memory = dynamic_cast<MemoryView*>(&v);
-    const std::string picture = memory ? memory->state(c::图片框_验证码).picture : std::string();
+    const std::string picture = ctx.view.state(c::图片框_验证码).picture;
     if (picture.empty()) {
         std::fprintf(stderr, "cdk: the captcha picture could not be fetched; try again\n");
         return 1;

@@ -40,7 +40,8 @@ int run_history(CliContext& ctx) {
     }
     const Clock& clock = ctx.session.clock;
     const auto rows = ledger.rows(
-        start_of_day(clock, first_day_of(format_datetime(clock.now(), 3), days)), account, error);
+        start_of_day(clock, first_day_of(format_datetime(clock.now(), DateFormat::date), days)),
+        account, error);
     if (!error.empty()) {
         std::fprintf(stderr, "quillet-cli: %s\n", error.c_str());
         return 1;

@@ -131,18 +131,20 @@ int run_login(CliContext& ctx) {
         // The login server is HTTPS: send its hosts to the simulator's TLS
         // listener, trusting its test certificate. The simulator confirms the
         // demo account by itself after two polls.
+        // A build without a TLS listener (Windows) speaks plain HTTP to the
+        // simulator's one port instead.
         const int tls = sim->start_tls(0);
-        if (tls > 0) {
-            HttpOptions options = s.http.options();
-            Routing routing;
-            routing.add(RouteRule{s.hosts[Host::PTLOGIN_SSL], "127.0.0.1", tls});
-            routing.add(RouteRule{s.hosts[Host::PTLOGIN_XLOGIN], "127.0.0.1", tls});
-            for (const RouteRule& r : options.routing.rules()) routing.add(r);
-            options.routing = std::move(routing);
+        HttpOptions options = s.http.options();
+        Routing routing;
+        for (Host h : {Host::PTLOGIN_SSL, Host::PTLOGIN_XLOGIN})
+            routing.add(tls > 0 ? RouteRule{s.hosts[h], "127.0.0.1", tls}
+                                : RouteRule{s.hosts[h], "127.0.0.1", sim->port(), true});
+        for (const RouteRule& r : options.routing.rules()) routing.add(r);
+        options.routing = std::move(routing);
+        if (tls > 0)
             options.ca_file = (sandbox::default_certificate_dir() / "sandbox-cert.pem").string();
-            simulated = std::make_unique<HttpClient>(std::move(options));
-            http = simulated.get();
-        }
+        simulated = std::make_unique<HttpClient>(std::move(options));
+        http = simulated.get();
         sim->set_qr_auto_confirm(sim->account_qq());
     }
 

@@ -120,7 +120,7 @@ int run(int argc, char** argv) {
         if (terminal) view.show_progress(done, total);
     };
 
-    CliContext context{app, app.session(), o.args, input, o.json, &o, command->name};
+    CliContext context{app, app.session(), view, o.args, input, o.json, &o, command->name};
     int status = command->run(context);
     app.stop_jobs();
     if (interrupts) interrupts->stop_jobs_of(nullptr);  // the runner goes with app

@@ -86,7 +86,7 @@ void BM_ClaimPass1000Ams(benchmark::State& state) {
     const std::string date_url = s.http_url(Host::GAME_APPS, "/CommArticle/app/reg/gdate.php");
     std::vector<std::string> bodies;
     for (const auto& e : catalogue)
-        bodies.push_back(ams_standard_body(e.aId, e.fId, st.g_tk, s.hosts[Host::GAME_SITE]));
+        bodies.push_back(ams_standard_body(e.activity_id, e.flow_id, st.g_tk, s.hosts[Host::GAME_SITE]));
     HttpClient bare(routed_to(port));
     CookieVar bare_cookie(cookie);
 
@@ -160,7 +160,7 @@ void BM_ClaimPass1000AmsFastServer(benchmark::State& state) {
     const std::string date_url = s.http_url(Host::GAME_APPS, "/CommArticle/app/reg/gdate.php");
     std::vector<std::string> bodies;
     for (const auto& e : catalogue)
-        bodies.push_back(ams_standard_body(e.aId, e.fId, st.g_tk, s.hosts[Host::GAME_SITE]));
+        bodies.push_back(ams_standard_body(e.activity_id, e.flow_id, st.g_tk, s.hosts[Host::GAME_SITE]));
     HttpClient bare(routed_to(server.port()));
     CookieVar bare_cookie(st.cookie.get());
 

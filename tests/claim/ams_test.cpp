@@ -20,11 +20,11 @@ std::string game_site() {
 
 ActivityEntry bound_entry() {
     ActivityEntry e;
-    e.aId = "AID";
-    e.saId = "SA";
-    e.sfId0 = "SF0";
-    e.sfId1 = "SF1";
-    e.fId = "F1";
+    e.activity_id = "AID";
+    e.bind_action_id = "SA";
+    e.bind_query_flow_id = "SF0";
+    e.bind_submit_flow_id = "SF1";
+    e.flow_id = "F1";
     return e;
 }
 
@@ -72,7 +72,9 @@ TEST(AmsBind, ReadsTheQueryAndSubmitsWhenTheAreaDiffers) {
         server.answer(kAms, c.answers);
         BoundIds bound;
         const ActivityEntry e = bound_entry();
-        EXPECT_EQ(ams_bind(*s, e.aId, e.saId, e.sfId0, e.sfId1, bound), c.code);
+        EXPECT_EQ(ams_bind(*s, e.activity_id, e.bind_action_id, e.bind_query_flow_id,
+                           e.bind_submit_flow_id, bound),
+                  c.code);
         const auto seen = server.seen(kAms);
         ASSERT_EQ(static_cast<int>(seen.size()), c.requests);
         EXPECT_TRUE(is_query(seen[0]));
@@ -89,7 +91,8 @@ TEST(AmsBind, NeedsNoRequestWhenBoundOrWithoutBindingIds) {
     server.answer(kAms, {R"({"ret":"0","Farea":"320"})"});
     ActivityEntry e = bound_entry();
     for (std::string ActivityEntry::*field :
-         {&ActivityEntry::aId, &ActivityEntry::saId, &ActivityEntry::sfId0}) {
+         {&ActivityEntry::activity_id, &ActivityEntry::bind_action_id,
+          &ActivityEntry::bind_query_flow_id}) {
         ActivityEntry missing = e;
         missing.*field = "";
         EXPECT_EQ(ams_bind(*s, missing), "0");
@@ -302,8 +305,8 @@ TEST(AmsClaim, CustomBodyAsksForTheInputOnlyWhenItHasAPlace) {
         s.view.push_input_answer(c.typed);
         ActivityEntry e = bound_entry();
         e.param = c.param;
-        e.param1 = gbk("输入暗号");
-        e.param2 = gbk("请输入今日暗号");
+        e.input_title = gbk("输入暗号");
+        e.input_prompt = gbk("请输入今日暗号");
         MessageCleaner cleaner;
         EXPECT_TRUE(ams_claim(*s, e, cleaner).answered());
         const auto seen = server.seen();
@@ -315,9 +318,9 @@ TEST(AmsClaim, CustomBodyAsksForTheInputOnlyWhenItHasAPlace) {
             if (ev.op == "input") inputs.push_back(ev);
         ASSERT_EQ(inputs.size(), c.asked ? 1u : 0u);
         if (c.asked) {
-            EXPECT_EQ(inputs[0].target, e.param1);  // title
-            EXPECT_EQ(inputs[0].value, e.param2);   // prompt
-            EXPECT_EQ(inputs[0].values.at(0), "");  // initial text
+            EXPECT_EQ(inputs[0].target, e.input_title);  // title
+            EXPECT_EQ(inputs[0].value, e.input_prompt);  // prompt
+            EXPECT_EQ(inputs[0].values.at(0), "");       // initial text
         }
     }
 }

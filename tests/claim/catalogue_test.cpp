@@ -27,11 +27,11 @@ TEST(Catalogue, ItemsWithDAreLeftOutAndOrderIsKept) {
         {"t":"G1","type":"1","ds":[{"t":"a","fId":"1"},{"t":"b","d":"x"},{"t":"c","fId":"3"}]},
         {"t":"G2","type":"4","ds":[{"t":"d"}]}])");
     ASSERT_EQ(c.size(), 3u);
-    EXPECT_EQ(c[0].item_t, "a");
-    EXPECT_EQ(c[1].item_t, "c");
-    EXPECT_EQ(c[1].fId, "3");
-    EXPECT_EQ(c[2].t, "G2");
-    EXPECT_EQ(c[2].type, "4");
+    EXPECT_EQ(c[0].item_title, "a");
+    EXPECT_EQ(c[1].item_title, "c");
+    EXPECT_EQ(c[1].flow_id, "3");
+    EXPECT_EQ(c[2].group_title, "G2");
+    EXPECT_EQ(c[2].protocol, ClaimProtocol::vip);
 }
 
 TEST(Catalogue, ExactlySixMembersInheritFromTheGroup) {
@@ -46,34 +46,34 @@ TEST(Catalogue, ExactlySixMembersInheritFromTheGroup) {
         ]}])");
     ASSERT_EQ(c.size(), 2u);
     const ActivityEntry& inherited = c[0];
-    EXPECT_EQ(inherited.only, "date:'20160815'");
-    EXPECT_EQ(inherited.aId, "100");
+    EXPECT_EQ(inherited.offer_dates, "date:'20160815'");
+    EXPECT_EQ(inherited.activity_id, "100");
     EXPECT_EQ(inherited.param, "P");
-    EXPECT_EQ(inherited.vipId, "V");
-    EXPECT_EQ(inherited.rK, "msg");
-    EXPECT_EQ(inherited.rS, "=0:ok");
+    EXPECT_EQ(inherited.vip_id, "V");
+    EXPECT_EQ(inherited.message_key, "msg");
+    EXPECT_EQ(inherited.result_rules, "=0:ok");
     // Item-only members never come from the group.
-    EXPECT_EQ(inherited.fId, "");
-    EXPECT_EQ(inherited.mId, "");
-    EXPECT_EQ(inherited.param1, "");
-    EXPECT_EQ(inherited.param2, "");
-    EXPECT_EQ(inherited.fo, 0);
+    EXPECT_EQ(inherited.flow_id, "");
+    EXPECT_EQ(inherited.module_id, "");
+    EXPECT_EQ(inherited.input_title, "");
+    EXPECT_EQ(inherited.input_prompt, "");
+    EXPECT_EQ(inherited.repeats, 0);
 
     const ActivityEntry& own = c[1];
-    EXPECT_EQ(own.only, "dates:'1-2'");
-    EXPECT_EQ(own.aId, "200");
+    EXPECT_EQ(own.offer_dates, "dates:'1-2'");
+    EXPECT_EQ(own.activity_id, "200");
     EXPECT_EQ(own.param, "p2");
-    EXPECT_EQ(own.vipId, "v2");
-    EXPECT_EQ(own.rK, "k2");
-    EXPECT_EQ(own.rS, "=1:x");
+    EXPECT_EQ(own.vip_id, "v2");
+    EXPECT_EQ(own.message_key, "k2");
+    EXPECT_EQ(own.result_rules, "=1:x");
     // Group members are never overridden by an item.
     for (const ActivityEntry* e : {&inherited, &own}) {
-        EXPECT_EQ(e->t, "G");
-        EXPECT_EQ(e->u, "http://x/#{aId}");
-        EXPECT_EQ(e->type, "7");
-        EXPECT_EQ(e->saId, "S");
-        EXPECT_EQ(e->sfId0, "Q");
-        EXPECT_EQ(e->sfId1, "B");
+        EXPECT_EQ(e->group_title, "G");
+        EXPECT_EQ(e->page_url, "http://x/#{aId}");
+        EXPECT_EQ(e->protocol, ClaimProtocol::tgp);
+        EXPECT_EQ(e->bind_action_id, "S");
+        EXPECT_EQ(e->bind_query_flow_id, "Q");
+        EXPECT_EQ(e->bind_submit_flow_id, "B");
     }
 }
 
@@ -95,8 +95,8 @@ TEST(Catalogue, ReadsEveryMemberAsText) {
         SCOPED_TRACE(k.item);
         const auto c = parse(std::string(R"([{"ds":[)") + k.item + "]}]");
         ASSERT_EQ(c.size(), 1u);
-        EXPECT_EQ(c[0].fo, k.fo);
-        EXPECT_EQ(c[0].aId, k.aId);
+        EXPECT_EQ(c[0].repeats, k.fo);
+        EXPECT_EQ(c[0].activity_id, k.aId);
     }
 }
 
@@ -104,7 +104,7 @@ TEST(Catalogue, GroupWithoutAnItemArrayContributesNothing) {
     const auto c = parse(R"([{"t":"none"},{"t":"object","ds":{"length":2,"0":{"t":"x"}}},
         {"t":"text","ds":"ab"},{"t":"null","ds":null},{"t":"ok","ds":[{"t":"y"}]}])");
     ASSERT_EQ(c.size(), 1u);
-    EXPECT_EQ(c[0].t, "ok");
+    EXPECT_EQ(c[0].group_title, "ok");
 }
 
 TEST(Catalogue, UnreadableOrHostileTextFailsTheLoad) {
@@ -173,8 +173,8 @@ TEST(Catalogue, LoadFetchesTheVendorFileWithAFreshToken) {
     ActivityCatalogue c(5);
     const int pumps = s.view.pump_count();
     ASSERT_EQ(load_catalogue(*s, c), 2);
-    EXPECT_EQ(c[0].t, gbk("每日礼包"));         // the file is UTF-8, the entry GBK
-    EXPECT_GE(s.view.pump_count() - pumps, 2);  // once after each group
+    EXPECT_EQ(c[0].group_title, gbk("每日礼包"));  // the file is UTF-8, the entry GBK
+    EXPECT_GE(s.view.pump_count() - pumps, 2);     // once after each group
 
     load_catalogue(*s, c);
     const auto seen = server.seen("/cf/res/data.js");

@@ -10,8 +10,12 @@
 #include <ostream>
 #include <thread>
 
+#include "claim/ams.h"
 #include "claim/claim_config.h"
 #include "claim/outcome_text.h"
+#include "claim/qzone.h"
+#include "claim/tgp.h"
+#include "claim/vip.h"
 #include "net/cookie_jar.h"
 #include "sandbox/sandbox.h"
 #include "services/game_service_client.h"
@@ -279,6 +283,48 @@ TEST(ClaimOutcomes, QzoneBySubcode) {
                                     {"空间签到礼包", N, "-7029", {}},
                                     {"空间新用户礼包", N, "-10003", {}},
                                 }));
+}
+
+// Each protocol numbers and words its failures in one place; the kind says
+// which failure it was, whatever the number.
+TEST(ClaimOutcomes, EachProtocolWordsItsFailuresWithTheirKind) {
+    const MessageCleaner cleaner;
+    struct Case {
+        const char* name;
+        ClaimOutcome outcome;
+        ClaimFailure failure;
+        const char* code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"AMS unanswered", ams_read_claim_answer("", "", cleaner), ClaimFailure::network, "50001",
+         "领取失败，网络错误 50001"},
+        {"AMS unreadable", ams_read_claim_answer("{", "", cleaner), ClaimFailure::unreadable,
+         "50002", "领取失败，解析错误 50002"},
+        {"AMS without a message", ams_read_claim_answer(R"({"ret":"0"})", "", cleaner),
+         ClaimFailure::configuration, "50003", "领取失败，配置错误 50003"},
+        {"AMS binding", ams_failure(ClaimFailure::binding, "-2"), ClaimFailure::binding, "1-2",
+         "领取失败，绑定错误，错误码：1-2"},
+        {"TGP unreadable", tgp_read_gift_answer("<html>"), ClaimFailure::unreadable, "60002",
+         "领取失败，解析错误 60002"},
+        {"TGP binding", tgp_failure(ClaimFailure::binding, "-4"), ClaimFailure::binding, "2-4",
+         "领取失败，绑定错误，错误码：2-4"},
+        {"VIP unanswered", vip_read_answer("", "=0:ok"), ClaimFailure::network, "80001",
+         "领取失败，网络错误 80001"},
+        {"VIP without a rule", vip_read_answer(R"({"ret":"1"})", "=0:ok"),
+         ClaimFailure::configuration, "80003", "领取失败，解析错误 80003"},
+        {"Qzone unanswered", qzone_read_answer(""), ClaimFailure::network, "90001",
+         "领取失败，网络错误 90001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.outcome.kind, F);
+        EXPECT_TRUE(c.outcome.failure == c.failure);
+        EXPECT_EQ(c.outcome.code, c.code);
+        EXPECT_EQ(utf8(c.outcome.message), c.message);
+    }
+    EXPECT_TRUE(tgp_read_gift_answer(R"({"status":"0","data":"-99"})").failure ==
+                ClaimFailure::none);
 }
 
 // The words alone (all an old ledger row has) read the same as the codes for

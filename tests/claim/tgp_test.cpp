@@ -20,10 +20,10 @@ const std::string kTime = "1471223131250";
 
 ActivityEntry tgp_entry() {
     ActivityEntry e;
-    e.type = "7";
-    e.aId = "a20160901";
+    e.protocol = ClaimProtocol::tgp;
+    e.activity_id = "a20160901";
     e.param = "77";
-    e.u = "http://act.example/cf/#{aId}/index.html?x=#{aId}";
+    e.page_url = "http://act.example/cf/#{aId}/index.html?x=#{aId}";
     return e;
 }
 
@@ -97,7 +97,7 @@ TEST(TgpBind, EmptyRefererStaysEmpty) {
     TestSession s(server.port());
     server.answer(kQuery, {R"({"status":"1","data":{"zone":"5"}})"});
     ActivityEntry e = tgp_entry();
-    e.u = "";
+    e.page_url = "";
     ASSERT_EQ(tgp_bind(*s, e), "0");
     const auto seen = server.seen();
     ASSERT_EQ(seen.size(), 1u);
@@ -111,7 +111,7 @@ TEST(TgpBind, APageAddressWithALineBreakStaysOneReferer) {
     TestSession s(server.port());
     server.answer(kQuery, {R"({"status":"1","data":{"zone":"5"}})"});
     ActivityEntry e = tgp_entry();
-    e.u = "http://act.example/#{aId}\r\nX-Injected: 1\nX-Other: 2";
+    e.page_url = "http://act.example/#{aId}\r\nX-Injected: 1\nX-Other: 2";
     ASSERT_EQ(tgp_bind(*s, e), "0");
     const auto seen = server.seen();
     ASSERT_EQ(seen.size(), 1u);

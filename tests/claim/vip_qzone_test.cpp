@@ -66,10 +66,10 @@ TEST(VipClaim, FillsTheEntrysQueryAndSendsTheSessionCookie) {
     TestSession s(server.port());
     server.answer("/ams3.0.php", {gbk(R"({"ret":"0","msg":"成功"})")});
     ActivityEntry e;
-    e.type = "4";
-    e.aId = "9001";
-    e.vipId = "V7";
-    e.rS = "=0:j:msg";
+    e.protocol = ClaimProtocol::vip;
+    e.activity_id = "9001";
+    e.vip_id = "V7";
+    e.result_rules = "=0:j:msg";
     e.param =
         "actid=#{aId}&g_tk=#{g_tk}&uin=#{uin}&area=#{area}&role=#{roleName}&vip=#{vipId}"
         "&t=#{time}&again=#{aId}";
@@ -170,8 +170,8 @@ TEST(QzoneClaim, PostsTheLotteryFormWithTheSevenHeaderLines) {
         "/fcg-bin/fcg_qzact_lottery",
         {gbk_to_utf8(gbk(R"(frameElement.callback({"subcode":0,"data":[{"name":"黄钻"}]});)"))});
     ActivityEntry e;
-    e.type = "5";
-    e.aId = "1040";
+    e.protocol = ClaimProtocol::qzone;
+    e.activity_id = "1040";
     e.param = "2207";
     const ClaimOutcome o = qzone_claim(*s, e);
     EXPECT_EQ(o.message, gbk("黄钻"));  // the UTF-8 answer is decoded
@@ -227,7 +227,7 @@ TEST(QzoneClaim, CompressedAnswerIsDecodedBeforeItIsRead) {
     ASSERT_NE(ScriptedServer::gzip(answer), answer);
     server.answer("/fcg-bin/fcg_qzact_lottery", {answer});
     ActivityEntry e;
-    e.aId = "1040";
+    e.activity_id = "1040";
     e.param = "2207";
     const ClaimOutcome o = qzone_claim(*s, e);
     EXPECT_EQ(testing::utf8(o.message), "黄钻7天");

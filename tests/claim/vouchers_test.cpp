@@ -42,7 +42,7 @@ std::vector<std::string> items_of(const FeatureBed& bed, Control list) {
 
 TEST(VoucherFile, KeepsTheLastReadableOfferOfEachType) {
     VoucherOffers offers;
-    offers.bang.aId = "earlier";
+    offers.bang.activity_id = "earlier";
     const std::string file =
         "[" + offer("2", "first", "", R"j([{"t":"A","fId":"1"}])j") + "," +
         offer("2", "second", "", R"j([{"t":"B","fId":"2"},{"t":"C","fId":"x"}])j") + "," +
@@ -50,14 +50,14 @@ TEST(VoucherFile, KeepsTheLastReadableOfferOfEachType) {
         offer("7", "other type", "", R"j([])j") + "," +  // dropped
         offer("1", "month", "", R"j([])j") + "]";
     ASSERT_TRUE(read_voucher_offers(file, offers));
-    EXPECT_EQ(offers.judou.aId, "second");
+    EXPECT_EQ(offers.judou.activity_id, "second");
     ASSERT_EQ(offers.judou.items.size(), 2u);
-    EXPECT_EQ(offers.judou.items[0].t, "B");
-    EXPECT_EQ(offers.judou.items[1].fId, "x");
-    EXPECT_EQ(offers.judou.cjTicket, "10");
-    EXPECT_EQ(offers.judou.rK, "data.ticket");
-    EXPECT_EQ(offers.bang.aId, "earlier");
-    EXPECT_EQ(offers.month.aId, "month");
+    EXPECT_EQ(offers.judou.items[0].name, "B");
+    EXPECT_EQ(offers.judou.items[1].flow_id, "x");
+    EXPECT_EQ(offers.judou.lottery_cost, "10");
+    EXPECT_EQ(offers.judou.balance_key, "data.ticket");
+    EXPECT_EQ(offers.bang.activity_id, "earlier");
+    EXPECT_EQ(offers.month.activity_id, "month");
     EXPECT_TRUE(offers.month.items.empty());
 
     VoucherOffers untouched;
@@ -85,10 +85,10 @@ TEST(VoucherFile, HostileFilesFailWithinOneBudgetAndChangeNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         VoucherOffers offers;
-        offers.judou.aId = "earlier";
+        offers.judou.activity_id = "earlier";
         const auto started = std::chrono::steady_clock::now();
         EXPECT_FALSE(read_voucher_offers(c.text, offers));
-        EXPECT_EQ(offers.judou.aId, "earlier");
+        EXPECT_EQ(offers.judou.activity_id, "earlier");
         EXPECT_TRUE(offers.judou.items.empty());
         // One 300 ms budget and some slack; a budget per call would be seconds.
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1500));
@@ -128,8 +128,8 @@ TEST(Vouchers, LoadShowsBothBalancesTheListsAndTheSummaryLine) {
     EXPECT_TRUE(bed.s.state.bang_bound_ids.contains_any_area(bed.s.state.qq, "70003"));
     EXPECT_FALSE(bed.s.state.ams_bound_ids.contains_any_area(bed.s.state.qq, "70003"));
     const VoucherOffers kept = offers.get();
-    EXPECT_EQ(kept.judou.aId, "70002");
-    EXPECT_EQ(kept.bang.cjId, "470039");
+    EXPECT_EQ(kept.judou.activity_id, "70002");
+    EXPECT_EQ(kept.bang.lottery_flow_id, "470039");
 
     // A second load binds no more, and the file is fetched without the session cookie.
     bed.mark();

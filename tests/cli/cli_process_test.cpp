@@ -1,8 +1,6 @@
 // quillet-cli as a user or a script runs it: exit statuses, the usage text,
 // and well-formed JSON lines for a cookie-file sign-in against the simulator.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -11,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/folders.h"
 #include "sandbox/json.h"
 #include "sandbox/sandbox.h"
+#include "tests/e2e/cli_runner.h"
 
 namespace quillet::testing {
 namespace {
@@ -28,8 +28,9 @@ class CliProcess : public ::testing::Test {
   protected:
     CliProcess() {
         static std::atomic<int> serial{0};
-        dir_ = fs::temp_directory_path() /
-               ("quillet-cli-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+        dir_ =
+            fs::temp_directory_path() / ("quillet-cli-" + std::to_string(platform::process_id()) +
+                                         "-" + std::to_string(serial++));
         fs::create_directories(dir_);
     }
     ~CliProcess() override {
@@ -37,24 +38,10 @@ class CliProcess : public ::testing::Test {
         fs::remove_all(dir_, ec);
     }
 
-    // Runs quillet-cli with the arguments (single-quoted for the shell).
+    // Runs quillet-cli with the arguments, nothing on its standard input.
     Outcome run(const std::vector<std::string>& args) {
-        std::string command = QUILLET_CLI_PATH;
-        for (const std::string& a : args) command += " '" + a + "'";
-        const fs::path out = dir_ / "out", err = dir_ / "err";
-        command += " </dev/null >'" + out.string() + "' 2>'" + err.string() + "'";
-        Outcome r;
-        const int raw = std::system(command.c_str());
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = read(out);
-        r.err = read(err);
-        return r;
-    }
-    static std::string read(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
+        const e2e::CliRun run = e2e::run_cli(args, 120);
+        return {run.status, run.out, run.err};
     }
     static std::vector<std::string> lines(const std::string& text) {
         std::vector<std::string> result;

@@ -12,20 +12,33 @@
 namespace quillet::testing {
 namespace {
 
+// A stream whose bytes are read back: an anonymous temporary file (binary,
+// so no line ends are translated on any system).
+struct Captured {
+    std::FILE* file = std::tmpfile();
+    ~Captured() {
+        if (file != nullptr) std::fclose(file);
+    }
+    std::string text() {
+        std::string out;
+        if (file == nullptr) return out;
+        std::fflush(file);
+        std::rewind(file);
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, file)) > 0;) out.append(buf, n);
+        return out;
+    }
+};
+
 // Runs f against a CliView printing into memory; returns what it printed.
 template <typename F>
 std::string printed(CliOutput mode, F&& f) {
-    char* buffer = nullptr;
-    size_t size = 0;
-    std::FILE* out = ::open_memstream(&buffer, &size);
+    Captured out;
     {
-        CliView view(out, mode);
+        CliView view(out.file, mode);
         f(view);
     }
-    std::fclose(out);
-    std::string text(buffer, size);
-    std::free(buffer);
-    return text;
+    return out.text();
 }
 
 TEST(CliView, JsonLinesAsScriptsReadThem) {
@@ -107,9 +120,8 @@ namespace quillet::testing {
 namespace {
 
 TEST(CliView, ProgressOverwritesOneLineAndGivesWayToPrintedLines) {
-    char* buffer = nullptr;
-    size_t size = 0;
-    std::FILE* term = ::open_memstream(&buffer, &size);
+    Captured terminal;
+    std::FILE* term = terminal.file;
     const std::string out = printed(CliOutput::Plain, [term](CliView& v) {
         v.show_progress(1, 3);  // no stream yet: nothing
         v.set_progress_stream(term);
@@ -119,9 +131,7 @@ TEST(CliView, ProgressOverwritesOneLineAndGivesWayToPrintedLines) {
         v.show_progress(3, 3);
         v.append_log("[09:05:32]", gbk("[提示]y"), colour::green);
     });
-    std::fclose(term);
-    const std::string progress(buffer, size);
-    std::free(buffer);
+    const std::string progress = terminal.text();
     EXPECT_EQ(out, "[09:05:31][提示]x\n[09:05:32][提示]y\n");
     // Drawn, redrawn, cleared for the log line and drawn again, then cleared
     // at the end; nothing for the line after it.

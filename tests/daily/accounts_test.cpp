@@ -3,11 +3,12 @@
 #include "main/accounts.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "platform/folders.h"
+#include "tests/support/file_modes.h"
 
 namespace quillet {
 namespace {
@@ -25,12 +26,12 @@ TEST(Accounts, NamesAndFolder) {
 }
 
 TEST(Accounts, CookieFilesOthersCanReadAreRefused) {
-    const fs::path dir =
-        fs::path(::testing::TempDir()) / ("quillet_accounts_" + std::to_string(::getpid()));
+    const fs::path dir = fs::path(::testing::TempDir()) /
+                         ("quillet_accounts_" + std::to_string(platform::process_id()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     struct Case {
-        mode_t mode;
+        unsigned mode;
         bool accepted;
     };
     const Case cases[] = {{0600, true},  {0400, true},  {0700, true}, {0644, false},
@@ -39,7 +40,7 @@ TEST(Accounts, CookieFilesOthersCanReadAreRefused) {
         SCOPED_TRACE(c.mode);
         const fs::path file = dir / "main.cookie";
         std::ofstream(file) << "uin=o0358791246; skey=@secret";
-        ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        ASSERT_TRUE(testing::set_mode(file, c.mode));
         std::string error;
         const auto text = read_private_cookie_file(file, error);
         EXPECT_EQ(text.has_value(), c.accepted) << error;

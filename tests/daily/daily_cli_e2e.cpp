@@ -2,11 +2,6 @@
 // its history, a pass killed half-way, the expired login, several accounts,
 // the daily timer and the notification command.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,8 +15,8 @@
 
 #include "ledger/ledger.h"
 #include "tests/e2e/e2e_fixture.h"
-
-extern char** environ;
+#include "tests/support/env_scope.h"
+#include "tests/support/file_modes.h"
 
 namespace quillet::e2e {
 namespace {
@@ -35,10 +30,10 @@ class Daily : public CliAgainstSimulator {
     void SetUp() override {
         CliAgainstSimulator::SetUp();
         ledger_ = dir_ / "data" / "ledger.sqlite3";
-        ::setenv("QUILLET_DATA_HOME", (dir_ / "data").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
-        ::unsetenv("XDG_RUNTIME_DIR");
-        ::unsetenv("QUILLET_SYSTEMCTL");
+        env_.set("QUILLET_DATA_HOME", (dir_ / "data").string())
+            .set_config_home(dir_ / "config")
+            .set("XDG_RUNTIME_DIR", std::nullopt)
+            .set("QUILLET_SYSTEMCTL", std::nullopt);
     }
 
     // quillet-cli with routing and configuration, no account chosen.
@@ -49,12 +44,12 @@ class Daily : public CliAgainstSimulator {
         return run_cli(full, bound_seconds);
     }
 
-    void write_profile(const std::string& name, const std::string& cookie, mode_t mode = 0600) {
+    void write_profile(const std::string& name, const std::string& cookie, unsigned mode = 0600) {
         const fs::path folder = dir_ / "config" / "quillet" / "accounts";
         fs::create_directories(folder);
         const fs::path file = folder / (name + ".cookie");
         std::ofstream(file) << cookie << "\n";
-        ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+        ASSERT_TRUE(testing::set_mode(file, mode));
     }
 
     std::vector<LedgerRow> rows(const std::string& account = "") {
@@ -66,6 +61,8 @@ class Daily : public CliAgainstSimulator {
     }
 
     fs::path ledger_;
+
+    EnvScope env_;
 };
 
 // "[提示][i/n]" lines of a run: the attempts.
@@ -142,43 +139,24 @@ TEST_F(Daily, LedgerRowsAreThePassLinesAndHistoryShowsTheSecondPassRefusals) {
 TEST_F(Daily, APassKilledHalfWayKeepsEveryAttemptMadeBeforeTheKill) {
     // Each AMS request waits, so the pass is still busy when it is killed.
     sb_.misbehave("/ams/ame/ame.php", sandbox::Misbehaviour::Delay, 150);
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<std::string> args{QUILLET_CLI_PATH, "--json",
-                                  "--connect-to",   "*=127.0.0.1:" + std::to_string(port_),
-                                  "--cookie-file",  (dir_ / "cookies.txt").string(),
-                                  "--config",       (dir_ / "quillet.cfg").string(),
-                                  "claim"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-
     constexpr int kAttempts = 3;
     int seen = 0;
-    std::string pending;
-    char buf[4096];
-    while (seen < kAttempts) {
-        const ssize_t n = ::read(out[0], buf, sizeof buf);
-        if (n <= 0) break;
-        pending.append(buf, static_cast<size_t>(n));
-        for (size_t nl; (nl = pending.find('\n')) != std::string::npos; pending.erase(0, nl + 1))
-            if (pending.substr(0, nl).find("[提示][") != std::string::npos) ++seen;
-    }
-    // The row follows its line at once; the next attempt waits on the server.
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ::close(out[0]);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    CliSetup setup;
+    setup.signal = [&seen](const std::string& out, const std::string&) {
+        seen = 0;
+        for (size_t at = out.find("[提示]["); at != std::string::npos;
+             at = out.find("[提示][", at + 1))
+            ++seen;
+        if (seen < kAttempts) return 0;
+        // The row follows its line at once; the next attempt waits on the server.
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        return kSignalKill;
+    };
+    CliRun killed = run_cli(
+        {"--json", "--connect-to", "*=127.0.0.1:" + std::to_string(port_), "--cookie-file",
+         (dir_ / "cookies.txt").string(), "--config", (dir_ / "quillet.cfg").string(), "claim"},
+        120, setup);
+    ASSERT_TRUE(killed.status == -1 && !killed.timed_out) << killed.dump();
     ASSERT_EQ(seen, kAttempts);
     EXPECT_EQ(rows().size(), static_cast<size_t>(kAttempts));
 
@@ -365,8 +343,7 @@ TEST_F(Daily, ScheduleWritesVerifiedUnitsShowsAndRemovesThem) {
     std::ofstream(fake) << "#!/bin/sh\necho \"$@\" >> '" << (dir_ / "calls").string()
                         << "'\n[ \"$2\" = is-system-running ] && echo running\nexit 0\n";
     fs::permissions(fake, fs::perms::owner_all);
-    ::setenv("QUILLET_SYSTEMCTL", fake.c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+    env_.set("QUILLET_SYSTEMCTL", fake.string()).set("XDG_RUNTIME_DIR", dir_.string());
     const fs::path units = dir_ / "config" / "systemd" / "user";
     write_profile("main", sb_.account_cookie());
 
@@ -411,7 +388,7 @@ TEST_F(Daily, ScheduleWritesVerifiedUnitsShowsAndRemovesThem) {
               std::string::npos);
 
     // No user manager: the crontab line, and nothing written.
-    ::unsetenv("XDG_RUNTIME_DIR");
+    env_.set("XDG_RUNTIME_DIR", std::nullopt);
     CliRun cron = bare({"schedule", "--at", "7:05", "--account", "main"});
     EXPECT_EQ(cron.status, 0) << cron.dump();
     ASSERT_EQ(cron.lines.size(), 2u) << cron.dump();

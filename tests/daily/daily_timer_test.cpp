@@ -3,11 +3,12 @@
 #include "main/daily_timer.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+
+#include "platform/folders.h"
+#include "tests/support/process_status.h"
 
 namespace quillet {
 namespace {
@@ -25,8 +26,7 @@ int run(const std::string& command, std::string& output) {
     char buf[512];
     size_t n = 0;
     while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) output.append(buf, n);
-    const int status = ::pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return testing::exit_status_of(::pclose(p));
 }
 
 TEST(DailyTimer, ClockTimes) {
@@ -51,11 +51,11 @@ TEST(DailyTimer, ClockTimes) {
 }
 
 TEST(DailyTimer, UnitsForEveryOptionPassTheVerifierAndRemoveLeavesNothing) {
-    const fs::path dir =
-        fs::path(::testing::TempDir()) / ("quillet_timer_" + std::to_string(::getpid()));
+    const fs::path dir = fs::path(::testing::TempDir()) /
+                         ("quillet_timer_" + std::to_string(platform::process_id()));
     fs::remove_all(dir);
     // The verifier checks that ExecStart names an executable file.
-    const fs::path program = fs::canonical("/proc/self/exe");
+    const fs::path program = platform::executable_path();
     const std::vector<std::vector<std::string>> option_sets = {
         {"--account", "main", "claim"},
         {"claim", "--all-accounts"},

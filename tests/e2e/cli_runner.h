@@ -13,6 +13,7 @@ struct CliRun {
     int status = -1;         // exit status; -1 when killed or not started
     bool timed_out = false;  // still running at the bound, then killed
     double seconds = 0;
+    std::string out;                    // stdout as written
     std::vector<std::string> lines;     // stdout lines (UTF-8)
     std::vector<sandbox::Json> events;  // the lines that parse as JSON
     std::vector<std::string> unparsed;  // lines that do not
@@ -25,6 +26,8 @@ struct CliRun {
     // Control events of one control.
     std::vector<sandbox::Json> control_events(const std::string& control) const;
     std::string dump() const;  // for failure messages
+    // Splits what the process wrote into lines, events and unparsed lines.
+    void take_output(const std::string& out_text, const std::string& err_text);
 };
 
 // What the process gets beyond its arguments.
@@ -36,11 +39,17 @@ struct CliSetup {
     std::function<std::optional<std::string>(const std::string& out, const std::string& err)>
         answer;
     // Asked likewise: a signal to send the process once (SIGINT...); 0: not yet.
+    // On Windows: SIGTERM is a Ctrl-Break to the process's own console group,
+    // SIGKILL ends it; SIGINT cannot be sent to one process there.
     std::function<int(const std::string& out, const std::string& err)> signal;
-    std::string cwd;               // the working folder; empty: the test's own
-    bool stderr_terminal = false;  // stderr a pseudo-terminal (read as err) instead of a pipe
+    std::string cwd;  // the working folder; empty: the test's own
+    bool stderr_terminal =
+        false;  // stderr a pseudo-terminal (read as err) instead of a pipe (POSIX)
     std::string program = QUILLET_CLI_PATH;
 };
+
+// SIGKILL's number, which Windows' headers do not define.
+inline constexpr int kSignalKill = 9;
 
 CliRun run_cli(const std::vector<std::string>& args, int bound_seconds, const CliSetup& setup = {});
 

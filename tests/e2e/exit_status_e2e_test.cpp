@@ -5,9 +5,8 @@
 // and the notification. Also: the simulator's runs keep to its own ledger,
 // and the output conventions every command keeps.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/stat.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +14,8 @@
 
 #include "ledger/ledger.h"
 #include "tests/e2e/e2e_fixture.h"
+#include "tests/support/env_scope.h"
+#include "tests/support/file_modes.h"
 
 namespace quillet::e2e {
 namespace {
@@ -32,8 +33,7 @@ class ExitStatus : public CliAgainstSimulator {
   protected:
     void SetUp() override {
         CliAgainstSimulator::SetUp();
-        ::setenv("QUILLET_DATA_HOME", (dir_ / "data").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+        env_.set("QUILLET_DATA_HOME", (dir_ / "data").string()).set_config_home(dir_ / "config");
     }
 
     // quillet-cli routed to the simulator, no account chosen.
@@ -44,12 +44,12 @@ class ExitStatus : public CliAgainstSimulator {
         return run_cli(full, 120, setup);
     }
 
-    void write_profile(const std::string& name, mode_t mode = 0600) {
+    void write_profile(const std::string& name, unsigned mode = 0600) {
         const fs::path folder = dir_ / "config" / "quillet" / "accounts";
         fs::create_directories(folder);
         const fs::path file = folder / (name + ".cookie");
         std::ofstream(file) << sb_.account_cookie() << "\n";
-        ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+        ASSERT_TRUE(testing::set_mode(file, mode));
     }
 
     std::vector<LedgerRow> rows(const fs::path& file) {
@@ -58,6 +58,8 @@ class ExitStatus : public CliAgainstSimulator {
         EXPECT_TRUE(ledger.open(file, error)) << error;
         return ledger.all_rows(error);
     }
+
+    EnvScope env_;
 };
 
 // Signals the process once its output holds `after` `times` times.
@@ -83,7 +85,12 @@ TEST_F(ExitStatus, LocalProblemsExitTwoBeforeAnyRequestAndRefusalsExitOne) {
     const std::string unwritable = (dir_ / "a-file" / "quillet.cfg").string();
     const Case cases[] = {
         {"missing profile", {"--account", "nobody", "info"}, false, 2, "nobody", nullptr},
-        {"profile others may read", {"--account", "open", "claim"}, false, 2, "chmod 600", nullptr},
+        {"profile others may read",
+         {"--account", "open", "claim"},
+         false,
+         2,
+         testing::kPrivateFix,
+         nullptr},
         {"unwritable configuration",
          {"--config", unwritable, "config", "1", "2"},
          true,
@@ -213,13 +220,11 @@ TEST_F(ExitStatus, SandboxRunsKeepToTheSandboxLedger) {
 TEST_F(ExitStatus, TheSimulatorWritesItsCookieFileForTheUserAlone) {
     const fs::path file = dir_ / "demo.cookie";
     std::ofstream(file) << "old text";
-    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    ASSERT_TRUE(testing::set_mode(file, 0644));
     CliRun run = run_cli({"sandbox", "--port", "0", "--cookie-file", file.string()}, 60,
                          signal_after(SIGTERM, "listening", 1));
     EXPECT_EQ(run.status, 0) << run.dump();
-    struct stat st {};
-    ASSERT_EQ(::stat(file.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(testing::file_protection(file), "0600");
     EXPECT_EQ(read_text(file), sb_.account_cookie());
 }
 

@@ -19,71 +19,82 @@ struct Case {
     std::vector<std::string> args;  // "{cdkey}", "{port}": filled in
     // The cookie file's text ("{account}": the demo account's cookie text,
     // "{large}": 17 KiB of it); null: no --cookie-file.
-    const char* cookies;
-    bool route;          // --connect-to every host to the simulator
-    const char* config;  // the configuration file's text; null: the fixture's; "{dir}": a folder
-    const char* misbehaving_path;
-    int status;
-    bool on_stderr;                  // where the line is
-    const char* shown;               // a part of the line a user sees
-    const char* not_shown;           // a text that must not appear on either stream; may be null
-    bool simulator_program = false;  // quillet-sandbox instead of quillet-cli
+    const char* cookies = nullptr;
+    bool route = false;  // --connect-to every host to the simulator
+    // The configuration file's text; null: the fixture's; "{dir}": a folder.
+    const char* config = nullptr;
+    const char* misbehaving_path = nullptr;
+    int status = 0;
+    bool on_stderr = false;           // where the line is
+    const char* shown = nullptr;      // a part of the line a user sees
+    const char* not_shown = nullptr;  // a text that must not appear on either stream; may be null
+    bool simulator_program = false;   // quillet-sandbox instead of quillet-cli
 };
 
 // clang-format off
 const Case kCases[] = {
     // No cookie file: account commands refuse at once; the others run.
-    {"no_cookie_info", {"info"}, nullptr, true, nullptr, nullptr, 2, true, "--save-login", nullptr},
-    {"no_cookie_claim", {"claim"}, nullptr, true, nullptr, nullptr, 2, true,
-     "README, \"Signing in\"", "[提示]"},
-    {"no_cookie_version", {"version"}, nullptr, true, nullptr, nullptr, 0, false,
-     "已经是最新版本", "--cookie-file"},
-    {"no_cookie_config", {"config"}, nullptr, true, nullptr, nullptr, 0, false, "model = ",
-     "--cookie-file"},
+    {.name = "no_cookie_info", .args = {"info"}, .route = true, .status = 2, .on_stderr = true,
+     .shown = "--save-login"},
+    {.name = "no_cookie_claim", .args = {"claim"}, .route = true, .status = 2, .on_stderr = true,
+     .shown = "README, \"Signing in\"", .not_shown = "[提示]"},
+    {.name = "no_cookie_version", .args = {"version"}, .route = true, .status = 0,
+     .on_stderr = false, .shown = "已经是最新版本", .not_shown = "--cookie-file"},
+    {.name = "no_cookie_config", .args = {"config"}, .route = true, .status = 0, .on_stderr = false,
+     .shown = "model = ", .not_shown = "--cookie-file"},
     // Cookie files that cannot hold a login.
-    {"cookie_without_skey", {"info"}, "uin=o0358791246; p_uin=o0358791246\n", true, nullptr,
-     nullptr, 2, true, "holds no skey cookie", "[提示]"},
-    {"cookie_empty", {"info"}, " \r\n", true, nullptr, nullptr, 2, true, "is empty", "[提示]"},
-    {"cookie_two_lines", {"info"}, "{account}\n{account}\n", true, nullptr, nullptr, 2, true,
-     "more than one line", "[提示]"},
-    {"cookie_control_byte", {"info"}, "{account}\x01\n", true, nullptr, nullptr, 2, true,
-     "control bytes", "[提示]"},
-    {"cookie_too_large", {"info"}, "{large}", true, nullptr, nullptr, 2, true,
-     "far more than a login's cookie text", "[提示]"},
-    {"cookie_with_crlf", {"info"}, "{account}\r\n", true, nullptr, nullptr, 0, false,
-     "登录成功", nullptr},
+    {.name = "cookie_without_skey", .args = {"info"},
+     .cookies = "uin=o0358791246; p_uin=o0358791246\n", .route = true, .status = 2,
+     .on_stderr = true, .shown = "holds no skey cookie", .not_shown = "[提示]"},
+    {.name = "cookie_empty", .args = {"info"}, .cookies = " \r\n", .route = true, .status = 2,
+     .on_stderr = true, .shown = "is empty", .not_shown = "[提示]"},
+    {.name = "cookie_two_lines", .args = {"info"}, .cookies = "{account}\n{account}\n",
+     .route = true, .status = 2, .on_stderr = true, .shown = "more than one line",
+     .not_shown = "[提示]"},
+    {.name = "cookie_control_byte", .args = {"info"}, .cookies = "{account}\x01\n", .route = true,
+     .status = 2, .on_stderr = true, .shown = "control bytes", .not_shown = "[提示]"},
+    {.name = "cookie_too_large", .args = {"info"}, .cookies = "{large}", .route = true, .status = 2,
+     .on_stderr = true, .shown = "far more than a login's cookie text", .not_shown = "[提示]"},
+    {.name = "cookie_with_crlf", .args = {"info"}, .cookies = "{account}\r\n", .route = true,
+     .status = 0, .on_stderr = false, .shown = "登录成功"},
     // Settings: the placeholder vendor host, a configuration that is no INI file.
-    {"placeholder_vendor_host", {"version"}, nullptr, false, nullptr, nullptr, 1, true,
-     "set [hosts] VENDOR_HOST=... in the configuration file", nullptr},
-    {"placeholder_vendor_host_offline", {"config"}, nullptr, false, nullptr, nullptr, 0, false,
-     "model = ", "VENDOR_HOST"},
-    {"routed_vendor_host", {"config"}, nullptr, true, nullptr, nullptr, 0, false, "model = ",
-     "VENDOR_HOST"},
-    {"config_not_ini", {"config"}, nullptr, true, "{\"hosts\": {\"VENDOR_HOST\": \"x\"}}\n",
-     nullptr, 0, true, "is not an INI file", nullptr},
-    {"config_a_folder", {"config"}, nullptr, true, "{dir}", nullptr, 0, true,
-     "cannot read the configuration file", nullptr},
+    {.name = "placeholder_vendor_host", .args = {"version"}, .status = 1, .on_stderr = true,
+     .shown = "set [hosts] VENDOR_HOST=... in the configuration file"},
+    {.name = "placeholder_vendor_host_offline", .args = {"config"}, .status = 0, .on_stderr = false,
+     .shown = "model = ", .not_shown = "VENDOR_HOST"},
+    {.name = "routed_vendor_host", .args = {"config"}, .route = true, .status = 0,
+     .on_stderr = false, .shown = "model = ", .not_shown = "VENDOR_HOST"},
+    {.name = "config_not_ini", .args = {"config"}, .route = true,
+     .config = "{\"hosts\": {\"VENDOR_HOST\": \"x\"}}\n", .status = 0, .on_stderr = true,
+     .shown = "is not an INI file"},
+    {.name = "config_a_folder", .args = {"config"}, .route = true, .config = "{dir}", .status = 0,
+     .on_stderr = true, .shown = "cannot read the configuration file"},
     // Exit statuses of work that could not be done.
-    {"claim_without_catalogue", {"claim"}, "{account}", true, nullptr, "/cf/res/data.js", 1, true,
-     "the activity catalogue could not be loaded", "[提示]开始一键领取"},
-    {"scan_stalled", {"scan"}, "{account}", true, nullptr, kScanPath, 1, false,
-     "[提示]区服查询服务连续3次无应答，已停止扫描其余大区", nullptr},
+    {.name = "claim_without_catalogue", .args = {"claim"}, .cookies = "{account}", .route = true,
+     .misbehaving_path = "/cf/res/data.js", .status = 1, .on_stderr = true,
+     .shown = "the activity catalogue could not be loaded", .not_shown = "[提示]开始一键领取"},
+    {.name = "scan_stalled", .args = {"scan"}, .cookies = "{account}", .route = true,
+     .misbehaving_path = kScanPath, .status = 1, .on_stderr = false,
+     .shown = "[提示]区服查询服务连续3次无应答，已停止扫描其余大区"},
     // The CDKEY command's forms.
-    {"cdk_old_form", {"cdk", "{cdkey}", "ABCD", "320"}, "{account}", true, nullptr, nullptr, 2,
-     true, "usage: cdk KEY AREA_ID", "[提示]"},
-    {"cdk_region_without_role", {"cdk", "{cdkey}", "319"}, "{account}", true, nullptr, nullptr, 1,
-     false, "message (提示): 未查询到角色信息", "captcha picture"},
-    {"cdk_no_letters", {"cdk", "{cdkey}", "320"}, "{account}", true, nullptr, nullptr, 2, true,
-     "no captcha letters on standard input", "兑换成功"},
+    {.name = "cdk_old_form", .args = {"cdk", "{cdkey}", "ABCD", "320"}, .cookies = "{account}",
+     .route = true, .status = 2, .on_stderr = true, .shown = "usage: cdk KEY AREA_ID",
+     .not_shown = "[提示]"},
+    {.name = "cdk_region_without_role", .args = {"cdk", "{cdkey}", "319"}, .cookies = "{account}",
+     .route = true, .status = 1, .on_stderr = false, .shown = "message (提示): 未查询到角色信息",
+     .not_shown = "captcha picture"},
+    {.name = "cdk_no_letters", .args = {"cdk", "{cdkey}", "320"}, .cookies = "{account}",
+     .route = true, .status = 2, .on_stderr = true, .shown = "no captcha letters on standard input",
+     .not_shown = "兑换成功"},
     // The simulator: a port in use is an error, a port must be a number.
-    {"cli_sandbox_port_in_use", {"sandbox", "--port", "{port}"}, nullptr, false, nullptr, nullptr,
-     1, true, "the port is in use", "listening"},
-    {"cli_sandbox_bad_port", {"sandbox", "--port", "abc"}, nullptr, false, nullptr, nullptr, 2,
-     true, "usage: quillet-cli sandbox [--port N]", nullptr},
-    {"sandbox_port_in_use", {"--port", "{port}"}, nullptr, false, nullptr, nullptr, 1, true,
-     "the port is in use", "listening", true},
-    {"sandbox_bad_port", {"--port", "12ab"}, nullptr, false, nullptr, nullptr, 2, true,
-     "usage: quillet-sandbox [--port N]", nullptr, true},
+    {.name = "cli_sandbox_port_in_use", .args = {"sandbox", "--port", "{port}"}, .status = 1,
+     .on_stderr = true, .shown = "the port is in use", .not_shown = "listening"},
+    {.name = "cli_sandbox_bad_port", .args = {"sandbox", "--port", "abc"}, .status = 2,
+     .on_stderr = true, .shown = "usage: quillet-cli sandbox [--port N]"},
+    {.name = "sandbox_port_in_use", .args = {"--port", "{port}"}, .status = 1, .on_stderr = true,
+     .shown = "the port is in use", .not_shown = "listening", .simulator_program = true},
+    {.name = "sandbox_bad_port", .args = {"--port", "12ab"}, .status = 2, .on_stderr = true,
+     .shown = "usage: quillet-sandbox [--port N]", .simulator_program = true},
 };
 // clang-format on
 

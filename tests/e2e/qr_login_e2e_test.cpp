@@ -4,17 +4,19 @@
 // expired codes, Ctrl-C, and the polls as the simulator received them.
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 
+#include "platform/folders.h"
 #include "sandbox/login_page.h"
 #include "sandbox/sandbox.h"
 #include "tests/e2e/cli_runner.h"
+#include "tests/support/env_scope.h"
+#include "tests/support/file_modes.h"
 #include "tests/support/qr_drawing.h"
 
 namespace quillet::e2e {
@@ -26,12 +28,11 @@ class QrLogin : public ::testing::Test {
   protected:
     void SetUp() override {
         port_ = sb_.start(0);
-        tls_ = sb_.start_tls(0);
+        tls_ = sb_.start_tls(0);  // none where the build has no TLS library (Windows)
         ASSERT_GT(port_, 0);
-        ASSERT_GT(tls_, 0);
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir_ = fs::path(::testing::TempDir()) /
-               ("quillet_qr_" + std::to_string(getpid()) + "_" + info->name());
+               ("quillet_qr_" + std::to_string(platform::process_id()) + "_" + info->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         std::ofstream(dir_ / "quillet.cfg")
@@ -43,6 +44,7 @@ class QrLogin : public ::testing::Test {
     // quillet-cli pointed at the simulator: the login server's hosts at its
     // HTTPS listener, everything else at its HTTP one.
     CliRun cli(std::vector<std::string> args, const CliSetup& setup = {}) {
+        EXPECT_GT(tls_, 0) << "no HTTPS listener";
         const std::string tls = "127.0.0.1:" + std::to_string(tls_);
         std::vector<std::string> full{"--config",     (dir_ / "quillet.cfg").string(),
                                       "--connect-to", "ssl.ptlogin2.qq.com=" + tls,
@@ -120,9 +122,7 @@ TEST_F(QrLogin, DrawsTheCodeSignsInOnConfirmationAndWritesAPrivateProfile) {
     EXPECT_NE(out.find("the login is saved in " + file.string()), std::string::npos);
 
     // The profile: the user's alone, and the account commands sign in with it.
-    struct stat st {};
-    ASSERT_EQ(::stat(file.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(testing::file_protection(file), "0600");
     const CliRun info = cli({"--json", "--cookie-file", file.string(), "info"});
     EXPECT_EQ(info.status, 0) << info.dump();
     EXPECT_TRUE(info.has_log_containing("信息初始化成功")) << info.dump();
@@ -219,15 +219,11 @@ TEST_F(QrLogin, CtrlCStopsWith130AndWritesNoProfile) {
 
 TEST_F(QrLogin, TheBuiltInSimulatorShowsTheWholeFlowForTheDemoAccount) {
     // The profile goes to this test's own configuration folder.
-    const char* old = std::getenv("XDG_CONFIG_HOME");
-    const std::string kept = old ? old : "";
-    ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+    std::optional<EnvScope> env{std::in_place};
+    env->set_config_home(dir_ / "config");
     const CliRun run = run_cli({"--sandbox", "--json", "login", "--account", "demo"}, 60);
     const CliRun info = run_cli({"--sandbox", "--json", "--account", "demo", "info"}, 60);
-    if (old)
-        ::setenv("XDG_CONFIG_HOME", kept.c_str(), 1);
-    else
-        ::unsetenv("XDG_CONFIG_HOME");
+    env.reset();
 
     ASSERT_EQ(run.status, 0) << run.dump();
     std::vector<std::string> states;
@@ -235,9 +231,7 @@ TEST_F(QrLogin, TheBuiltInSimulatorShowsTheWholeFlowForTheDemoAccount) {
         if (e["state"].kind() == sandbox::Json::Kind::String) states.push_back(e.str("state"));
     EXPECT_EQ(states, (std::vector<std::string>{"waiting", "scanned", "signed_in"}));
     EXPECT_LT(run.seconds, 15);
-    struct stat st {};
-    ASSERT_EQ(::stat((dir_ / "config/quillet/accounts/demo.cookie").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(testing::file_protection(dir_ / "config/quillet/accounts/demo.cookie"), "0600");
     EXPECT_EQ(info.status, 0) << info.dump();
 }
 

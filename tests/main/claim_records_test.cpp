@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "sandbox/sandbox.h"
 #include "session/session.h"
 #include "tests/main/app_bed.h"
+#include "tests/support/env_scope.h"
 #include "tests/support/gbk_literal.h"
 #include "tests/support/recording_view.h"
 #include "text/clock.h"
@@ -31,10 +33,12 @@ namespace m = ctl::menu;
 
 class ClaimRecords : public testing::AppBed {
   protected:
-    void before_start() override { setenv("QUILLET_DATA_HOME", (dir_ / "data").c_str(), 1); }
+    void before_start() override {
+        env_.emplace().set("QUILLET_DATA_HOME", (dir_ / "data").string());
+    }
     void TearDown() override {
         AppBed::TearDown();
-        unsetenv("QUILLET_DATA_HOME");
+        env_.reset();
     }
     void click(Control ctl) {
         app.control_event(ctl, Event::Clicked, {});
@@ -69,6 +73,8 @@ class ClaimRecords : public testing::AppBed {
         t.second = second;
         return app.session().clock.utc_of(t);
     }
+
+    std::optional<EnvScope> env_;
 };
 
 TEST_F(ClaimRecords, ThePassIsRecordedAndTheMenuItemListsItNewestFirst) {

@@ -37,6 +37,12 @@ HttpOptions quick_options() {
     return o;
 }
 
+// The request sent with its header text as fields.
+HttpResponse request_as_fields(HttpClient& client, HttpRequest req) {
+    req.form = HeaderForm::fields;
+    return client.request(req);
+}
+
 // The Host line the client sends for the fixture.
 std::string host_line(const WireServer& s) {
     return "Host: " + s.address() + "\r\n";
@@ -121,7 +127,7 @@ TEST(HttpClientWire, PostKeepsCallerLinesAddsDefaultsAndCookie) {
     CookieVar cookie("uin=o123; skey=@abc");
     HttpRequest req;
     req.url = server.url("/post");
-    req.method = 1;
+    req.method = HttpMethod::post;
     req.body = "a=1&b=2";
     req.cookie = &cookie;
     // A lower-case accept line does not count as the Accept line.
@@ -225,7 +231,7 @@ TEST(HttpClientWire, NoValueEverAddsAHeaderLine) {
         req.cookie = &cookie;
         req.headers = c.headers;
         const size_t before = server.requests().size();
-        HttpResponse r = c.automation ? client.request_automation(req) : client.request(req);
+        HttpResponse r = c.automation ? request_as_fields(client, req) : client.request(req);
         EXPECT_EQ(r.body, "ok");
         ASSERT_EQ(server.requests().size(), before + 1) << "one request, none smuggled";
         const std::string raw = server.last_request();
@@ -256,7 +262,7 @@ TEST(HttpClientWire, ByteBodyWinsAndHeadSendsItWithoutReadingAnAnswerBody) {
     HttpClient client(quick_options());
     HttpRequest req;
     req.url = server.url("/h");
-    req.method = 2;
+    req.method = HttpMethod::head;
     req.body = "text";
     req.byte_body = std::string("b\0y", 3);
     auto started = std::chrono::steady_clock::now();
@@ -269,7 +275,7 @@ TEST(HttpClientWire, ByteBodyWinsAndHeadSendsItWithoutReadingAnAnswerBody) {
     EXPECT_EQ(body_of(got), std::string("b\0y", 3));
 
     // Any method number but 1 and 2 is a GET, which sends no body.
-    req.method = 7;
+    req.method = static_cast<HttpMethod>(7);
     EXPECT_EQ(client.request(req).body, "got");
     got = server.last_request();
     EXPECT_EQ(got.substr(0, 15), "GET /h HTTP/1.1");
@@ -473,6 +479,64 @@ TEST(HttpClientFaults, BadServersGiveEmptyAnswersQuickly) {
     }
 }
 
+// Each way a request can fail says which it was; an answer that says no
+// keeps its body.
+TEST(HttpClientFaults, EachFailureSaysItsKind) {
+    struct Case {
+        const char* name;
+        WireAction action;
+        int64_t max_body;
+        HttpError error;
+        const char* body;
+    };
+    WireAction silent;
+    silent.kind = WireAction::Kind::NeverAnswer;
+    WireAction reset;
+    reset.kind = WireAction::Kind::ResetAfter;
+    reset.bytes = "HTTP/1.1 200 X\r\nContent-Length: 100\r\n\r\npartial";
+    WireAction huge;
+    huge.kind = WireAction::Kind::Stream;
+    huge.bytes = "HTTP/1.1 200 X\r\nContent-Length: 4194304\r\n\r\n";
+    huge.stream_bytes = 4 << 20;
+    const Case cases[] = {
+        {"answered", reply(http_answer("ok")), 32 << 20, HttpError::none, "ok"},
+        {"refused by status", reply(http_answer("gone", "", 404)), 32 << 20, HttpError::status,
+         "gone"},
+        {"never answers", silent, 32 << 20, HttpError::stall, ""},
+        {"stalls mid-body", reply("HTTP/1.1 200 X\r\nContent-Length: 100\r\n\r\npartial"), 32 << 20,
+         HttpError::stall, ""},
+        {"reset mid-body", reset, 32 << 20, HttpError::connect, ""},
+        {"body over the cap", huge, 1 << 20, HttpError::too_large, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WireServer server([&](const std::string&) { return c.action; });
+        HttpOptions o = quick_options();
+        o.max_body_bytes = c.max_body;
+        HttpClient client(o);
+        HttpRequest req;
+        req.url = server.url("/");
+        const HttpResponse r = client.request(req);
+        EXPECT_EQ(http_error_name(r.error), http_error_name(c.error));
+        EXPECT_EQ(r.body, c.body);
+    }
+
+    int closed_port;
+    {
+        WireServer gone;
+        closed_port = gone.port();
+    }
+    HttpClient client(quick_options());
+    HttpRequest req;
+    req.url = "http://127.0.0.1:" + std::to_string(closed_port) + "/";
+    EXPECT_EQ(http_error_name(client.request(req).error), "connect");
+
+    StopSignal stop;
+    stop.request();
+    ScopedStopSignal installed(&stop);
+    EXPECT_EQ(http_error_name(client.request(req).error), "stopped");
+}
+
 TEST(HttpClientStop, AStopRequestCutsATransferShortAndKeepsLaterOnesAway) {
     WireServer server([](const std::string&) {
         WireAction a;
@@ -578,7 +642,7 @@ TEST(HttpClientAutomation, StatusTimeoutsDefaultsAndCredentials) {
     req.url = server.url("/captcha?aid=1");
     CookieVar cookie("a=1");
     req.cookie = &cookie;
-    HttpResponse r = client.request_automation(req);
+    HttpResponse r = request_as_fields(client, req);
     EXPECT_EQ(r.status, 404);
     EXPECT_EQ(r.body, "missing");
     EXPECT_EQ(r.answer_cookies, "verifysession=h01abc");
@@ -597,22 +661,22 @@ TEST(HttpClientAutomation, StatusTimeoutsDefaultsAndCredentials) {
 
     // This variant's own timeout (whole seconds) bounds a silent server.
     req.url = server.url("/slow");
-    req.timeout_s = 1;
+    req.timeout = std::chrono::seconds(1);
     auto started = std::chrono::steady_clock::now();
-    r = client.request_automation(req);
+    r = request_as_fields(client, req);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.body, "");
 
     // A GET body goes out here; proxy credentials go to the proxy.
     req.url = "http://plain.example/x";
-    req.timeout_s = 0;
+    req.timeout = std::chrono::seconds(0);
     req.body = "q=1";
     req.proxy = server.address();
     req.proxy_user = "user";
     req.proxy_password = "secret";
     req.cookie = nullptr;
-    client.request_automation(req);
+    request_as_fields(client, req);
     std::string got = server.last_request();
     EXPECT_TRUE(got.starts_with("GET http://plain.example/x HTTP/1.1\r\n") ||
                 (kWinHttp && got.starts_with("GET http://plain.example:80/x HTTP/1.1\r\n")))

@@ -15,6 +15,12 @@ HttpOptions quick_options() {
     return o;
 }
 
+// The request sent with its header text as fields.
+HttpResponse request_as_fields(HttpClient& client, HttpRequest req) {
+    req.form = HeaderForm::fields;
+    return client.request(req);
+}
+
 TEST(HttpClientTls, CertificatesAreVerifiedAndThePortAndQueryGoOut) {
     testing::TlsServer server("secure.example");
     ASSERT_TRUE(server.ready());
@@ -27,14 +33,14 @@ TEST(HttpClientTls, CertificatesAreVerifiedAndThePortAndQueryGoOut) {
     {
         HttpClient client(o);
         EXPECT_EQ(client.request(req).body, "");
-        EXPECT_EQ(client.request_automation(req).body, "");
+        EXPECT_EQ(request_as_fields(client, req).body, "");
     }
     o.ca_file = server.ca_file();
     HttpClient client(o);
     EXPECT_EQ(client.request(req).body, "secure");
     EXPECT_TRUE(server.last_request().starts_with(
         "GET /cgi-bin/x?a=1&b=2 HTTP/1.1\r\nHost: secure.example:8443\r\n"));
-    EXPECT_EQ(client.request_automation(req).status, 200);
+    EXPECT_EQ(request_as_fields(client, req).status, 200);
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ TEST(HttpHeaders, CompletionAddsOnlyMissingLinesCaseSensitively) {
         EXPECT_EQ(h, c.completed);
     }
     std::string automation;
-    complete_automation_headers(automation, url);
+    complete_field_headers(automation, url);
     EXPECT_EQ(automation, "Accept: */*" + tail + "\r\nUser-Agent: " + std::string(kDefaultAgent));
 }
 
@@ -73,7 +73,7 @@ TEST(HttpHeaders, WireLinesDropBlanksNamelessLinesAndTheAgent) {
 }
 
 TEST(HttpHeaders, AutomationFieldsReplaceSameNameInPlace) {
-    auto fields = automation_fields("A: 1\r\nb:2\r\na : 3\r\n\r\nnothing\r\nC:");
+    auto fields = header_fields("A: 1\r\nb:2\r\na : 3\r\n\r\nnothing\r\nC:");
     std::vector<std::pair<std::string, std::string>> expected = {{"A", "3"}, {"b", "2"}, {"C", ""}};
     EXPECT_EQ(fields, expected);
 }
@@ -127,10 +127,10 @@ TEST(HttpHeaders, TargetOfAnAddress) {
         EXPECT_EQ(t.path, c.path);
         EXPECT_EQ(t.transfer_url, c.transfer);
     }
-    EXPECT_EQ(method_text(0), "GET");
-    EXPECT_EQ(method_text(1), "POST");
-    EXPECT_EQ(method_text(2), "HEAD");
-    EXPECT_EQ(method_text(-3), "GET");
+    EXPECT_EQ(method_text(HttpMethod::get), "GET");
+    EXPECT_EQ(method_text(HttpMethod::post), "POST");
+    EXPECT_EQ(method_text(HttpMethod::head), "HEAD");
+    EXPECT_EQ(method_text(static_cast<HttpMethod>(-3)), "GET");
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "platform/daily_task.h"
 #include "platform/folders.h"
 #include "tests/platform/child_modes.h"
-#include "tests/platform/env_scope.h"
+#include "tests/support/env_scope.h"
 
 namespace quillet::platform {
 namespace {

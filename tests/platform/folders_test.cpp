@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "tests/platform/env_scope.h"
+#include "tests/support/env_scope.h"
 
 namespace quillet::platform {
 namespace {

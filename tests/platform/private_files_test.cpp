@@ -6,10 +6,8 @@
 #include <sstream>
 
 #include "platform/folders.h"
+#include "platform/system.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace quillet::platform {
 namespace {
@@ -20,12 +18,7 @@ namespace fs = std::filesystem;
 // file's Unix mode as one (world-readable: Everyone), so the check can only
 // be proven on Windows itself.
 bool access_lists_are_emulated() {
-#ifdef _WIN32
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-#else
-    return false;
-#endif
+    return running_under_wine();
 }
 
 struct Scratch {

@@ -44,7 +44,7 @@ TEST(Assets, MainWeaponsFillThePanelWithTotalAndPointsAndLog) {
     FeatureBed bed;
     ASSERT_TRUE(bed.initialise());
     lock_controls(bed.s);
-    show_assets(bed.s, bed.client, 1);
+    show_assets(bed.s, bed.client, WeaponClass::main);
 
     EXPECT_EQ(bed.log(), (Lines{"navy|[提示]查询我的资产...", "green|[提示]资产信息取出成功"}));
     EXPECT_TRUE(bed.view.is_visible(ctl::main::外形框_我的资产));
@@ -83,7 +83,7 @@ TEST(Assets, RemainingTimeCountsFromTheTimeOfDayNotFromMidnight) {
         bed.sb->set_today(now);
         ASSERT_TRUE(bed.initialise());
         lock_controls(bed.s);
-        show_assets(bed.s, bed.client, 1);
+        show_assets(bed.s, bed.client, WeaponClass::main);
         EXPECT_EQ(bed.rows(ctl::main::超级列表框_我的资产),
                   (Rows{{"AK47-火麒麟", "永久", "49900"},
                         {"M4A1-雷神", "2天2时", "39900"},
@@ -96,7 +96,7 @@ TEST(Assets, OtherClassesRefreshThePanelSilently) {
     FeatureBed bed;
     ASSERT_TRUE(bed.initialise());
     lock_controls(bed.s);
-    show_assets(bed.s, bed.client, 2);
+    show_assets(bed.s, bed.client, WeaponClass::secondary);
     EXPECT_TRUE(bed.log().empty());
     EXPECT_EQ(bed.rows(ctl::main::超级列表框_我的资产),
               (Rows{{"沙漠之鹰-黄金", "永久", "12900"}, {"USP-战神", "1天6时", "500"}}));
@@ -107,7 +107,7 @@ TEST(Assets, OtherClassesRefreshThePanelSilently) {
 
     bed.mark();
     lock_controls(bed.s);
-    show_assets(bed.s, bed.client, 4);  // a class without weapons
+    show_assets(bed.s, bed.client, WeaponClass::throwing);  // a class without weapons
     EXPECT_TRUE(bed.log().empty());
     EXPECT_TRUE(bed.view.rows(ctl::main::超级列表框_我的资产).empty());
     EXPECT_EQ(bed.requests(kPoints).size(), 2u);
@@ -117,7 +117,7 @@ TEST(Assets, OtherClassesRefreshThePanelSilently) {
 TEST(Assets, FailurePaths) {
     struct Case {
         const char* name;
-        int weapon_class;
+        WeaponClass weapon_class;
         const char* weapons_path;  // misbehaving, or nullptr
         sandbox::Misbehaviour m;
         bool points_fail;
@@ -128,7 +128,7 @@ TEST(Assets, FailurePaths) {
     };
     const Case cases[] = {
         {"empty weapons answer",
-         1,
+         WeaponClass::main,
          "/cf/info_proxy/weapon_stat_info",
          sandbox::Misbehaviour::Empty,
          false,
@@ -137,7 +137,7 @@ TEST(Assets, FailurePaths) {
          0,
          "0"},
         {"empty answer, silent class",
-         3,
+         WeaponClass::melee,
          "/cf/info_proxy/weapon_stat_info",
          sandbox::Misbehaviour::Empty,
          false,
@@ -146,7 +146,7 @@ TEST(Assets, FailurePaths) {
          0,
          "0"},
         {"unreadable weapons answer",
-         1,
+         WeaponClass::main,
          "/cf/info_proxy/weapon_stat_info",
          sandbox::Misbehaviour::Garbage,
          false,
@@ -156,7 +156,7 @@ TEST(Assets, FailurePaths) {
          2,
          "12680"},
         {"no weapons",
-         1,
+         WeaponClass::main,
          nullptr,
          sandbox::Misbehaviour::None,
          false,
@@ -166,7 +166,7 @@ TEST(Assets, FailurePaths) {
          2,
          "12680"},
         {"points unanswered",
-         1,
+         WeaponClass::main,
          nullptr,
          sandbox::Misbehaviour::None,
          true,
@@ -195,14 +195,15 @@ TEST(Assets, FailurePaths) {
 }
 
 TEST(Assets, WithoutABoundRegionOnlyTheMainClassSaysSo) {
-    for (int weapon_class : {1, 3}) {
-        SCOPED_TRACE(weapon_class);
+    for (WeaponClass weapon_class : {WeaponClass::main, WeaponClass::melee}) {
+        SCOPED_TRACE(static_cast<int>(weapon_class));
         FeatureBed bed;
         ASSERT_TRUE(bed.initialise());
         bed.s.state.area_bound = false;
         lock_controls(bed.s);
         show_assets(bed.s, bed.client, weapon_class);
-        EXPECT_EQ(bed.log(), weapon_class == 1 ? Lines{"red|[提示]请先绑定大区"} : Lines{});
+        EXPECT_EQ(bed.log(),
+                  weapon_class == WeaponClass::main ? Lines{"red|[提示]请先绑定大区"} : Lines{});
         EXPECT_TRUE(bed.sb->requests().empty());
         EXPECT_TRUE(bed.unlocked());
         EXPECT_TRUE(bed.bound_features_enabled());  // assets unlock by the login

@@ -14,11 +14,14 @@ const DateTime kSample{2016, 10, 19, 5, 43, 30};
 TEST(TimeText, FormatDatetimeStyles) {
     const char* expected[] = {"2016-10-19 05:43:30", "2016/10/19 05:43:30", "2016-10-19",
                               "2016/10/19",          "05:43:30",            "20161019"};
+    const DateFormat formats[] = {DateFormat::date_time, DateFormat::date_time_slashed,
+                                  DateFormat::date,      DateFormat::date_slashed,
+                                  DateFormat::time,      DateFormat::compact_date};
     for (int style = 1; style <= 6; ++style) {
         SCOPED_TRACE(style);
-        EXPECT_EQ(format_datetime(kSample, style), expected[style - 1]);
+        EXPECT_EQ(format_datetime(kSample, formats[style - 1]), expected[style - 1]);
     }
-    EXPECT_EQ(format_datetime(kSample, 9), expected[0]);
+    EXPECT_EQ(format_datetime(kSample, static_cast<DateFormat>(9)), expected[0]);
 }
 
 TEST(TimeText, FormatDateCn) {
@@ -38,9 +41,12 @@ TEST(TimeText, FormatDateCn) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::utf8(c.expected));
-        EXPECT_EQ(format_date_cn(kSample, c.style, c.parts), c.expected);
+        EXPECT_EQ(format_date_cn(kSample, static_cast<DateStyle>(c.style),
+                                 static_cast<DateParts>(c.parts)),
+                  c.expected);
     }
-    EXPECT_EQ(format_date_cn(DateTime{2016, 1, 2, 17, 0, 0}, 1, 3), "17:00:00");
+    EXPECT_EQ(format_date_cn(DateTime{2016, 1, 2, 17, 0, 0}, DateStyle::dashed, DateParts::time),
+              "17:00:00");
 }
 
 TEST(TimeText, UnixTimeAgainstTheEpochBase) {
@@ -76,11 +82,11 @@ TEST(TimeText, ResponsiveWaitPumpsUntilTheTimeHasPassed) {
     FixedClock clock;
     int pumps = 0;
     int64_t before = clock.steady_ms();
-    EXPECT_TRUE(responsive_wait(clock, 500, 0, [&] { ++pumps; }));
+    EXPECT_TRUE(responsive_wait(clock, std::chrono::milliseconds(500), [&] { ++pumps; }));
     EXPECT_GE(clock.steady_ms() - before, 500);
     EXPECT_GE(pumps, 2);
     before = clock.steady_ms();
-    responsive_wait(clock, 2, 1, nullptr);
+    responsive_wait(clock, std::chrono::seconds(2), nullptr);
     EXPECT_EQ(clock.steady_ms() - before, 2000);
 }
 

@@ -1,9 +1,7 @@
 #pragma once
 // What the user-interface tests share: a sink that records every event the
 // windows report, and a way to run the event loop until something holds.
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
+#include <QTest>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -60,17 +58,10 @@ class RecordingSink : public EventSink {
 };
 
 // Processes events until done() holds or the time is up; true when it held.
-// Between turns it sleeps a little, leaving the cores to the workers and the
-// browser engine's processes the test waits for.
+// Qt's own wait sleeps a little between turns, leaving the cores to the
+// workers and the browser engine's processes the test waits for.
 inline bool spin_until(const std::function<bool()>& done, int timeout_ms = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeout_ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
+    return QTest::qWaitFor(done, timeout_ms);
 }
 
 }  // namespace quillet::testing

@@ -3,9 +3,7 @@
 // simulator, and the waiting helpers the engine's asynchronous work needs.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
+#include <QTest>
 #include <QVariant>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -30,13 +28,9 @@ inline bool wait_until(const std::function<bool()>& done, int timeout_ms = 20000
     return testing::spin_until(done, timeout_ms);
 }
 
+// Processes events for ms milliseconds.
 inline void pump_for(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
+    QTest::qWait(ms);
 }
 
 // The value of a script run in page (invalid after a timeout).
