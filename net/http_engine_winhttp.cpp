@@ -166,8 +166,17 @@ HttpError inflate_body(std::string& body, int64_t cap) {
 // the connection is made and the request sent, `stall` once the answer is
 // awaited or read. Read at once, before a handle closes and resets it.
 HttpError last_error(bool awaiting_answer) {
-    if (GetLastError() != ERROR_WINHTTP_TIMEOUT) return HttpError::connect;
-    return awaiting_answer ? HttpError::stall : HttpError::timeout;
+    // WinHTTP says ERROR_WINHTTP_TIMEOUT; wine's passes on its socket's
+    // timeout as the system's own codes.
+    switch (GetLastError()) {
+        case ERROR_WINHTTP_TIMEOUT:
+        case ERROR_TIMEOUT:
+        case WAIT_TIMEOUT:
+        case WSAETIMEDOUT:
+            return awaiting_answer ? HttpError::stall : HttpError::timeout;
+        default:
+            return HttpError::connect;
+    }
 }
 
 // "Basic " + base64 of user:password.

@@ -188,7 +188,7 @@ TEST_F(Daily, AnExpiredLoginExitsThreeAndSaysHowToSignInAgain) {
     EXPECT_EQ(profile.status, 3) << profile.dump();
     EXPECT_NE(profile.err.find("(account main); sign in again with: quillet-cli login --account "
                                "main (or in the window: quillet --save-login " +
-                               (dir_ / "config/quillet/accounts/main.cookie").string() + ")"),
+                               (dir_ / "config" / "quillet" / "accounts" / "main.cookie").string() + ")"),
               std::string::npos)
         << profile.err;
 
@@ -226,7 +226,7 @@ TEST_F(Daily, AllAccountsClaimsEachProfileInTurnWithItsOwnRows) {
     ASSERT_EQ(plain.lines.size(), 2u) << plain.dump();
     EXPECT_EQ(plain.lines[0].rfind("main (358791246): ", 0), 0u) << plain.lines[0];
     EXPECT_EQ(plain.lines[1].rfind("second", 0), 0u) << plain.lines[1];
-    const std::string file = (dir_ / "config/quillet/accounts/second.cookie").string();
+    const std::string file = (dir_ / "config" / "quillet" / "accounts" / "second.cookie").string();
     EXPECT_NE(plain.err.find("chmod 600 " + file), std::string::npos) << plain.err;
     CliRun refused = bare({"--account", "second", "info"});
     EXPECT_EQ(refused.status, 2) << refused.dump();
