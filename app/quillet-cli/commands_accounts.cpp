@@ -18,6 +18,7 @@
 #include "main/accounts.h"
 #include "platform/child_process.h"
 #include "platform/folders.h"
+#include "text/json_text.h"
 
 namespace quillet {
 
@@ -55,8 +56,8 @@ int run_accounts(CliContext& ctx) {
     }
     for (const std::string& n : names) {
         if (ctx.json)
-            std::printf("{\"account\":%s,\"file\":%s}\n", json_string(n).c_str(),
-                        json_string(platform::utf8_of_path(account_cookie_path(n))).c_str());
+            std::printf("{\"account\":%s,\"file\":%s}\n", json_quote(n).c_str(),
+                        json_quote(platform::utf8_of_path(account_cookie_path(n))).c_str());
         else
             std::printf("%s\n", n.c_str());
     }
