@@ -130,11 +130,18 @@ int parse_catalogue(std::string_view text, ActivityCatalogue& catalogue,
 }
 
 int load_catalogue(Session& s, ActivityCatalogue& catalogue) {
-    catalogue.clear();
+    return load_catalogue(s, catalogue, download_catalogue(s));
+}
+
+std::string download_catalogue(Session& s) {
     const std::string url = s.http_url(Host::VENDOR, "/cf/res/data.js?t=") + make_random_token();
-    const std::string text = s.http.get_text(url, true);
-    if (text.empty()) return 0;
-    return parse_catalogue(text, catalogue, [&s] { s.pump(); });
+    return s.http.get_text(url, true);
+}
+
+int load_catalogue(Session& s, ActivityCatalogue& catalogue, const std::string& downloaded) {
+    catalogue.clear();
+    if (downloaded.empty()) return 0;
+    return parse_catalogue(downloaded, catalogue, [&s] { s.pump(); });
 }
 
 }  // namespace quillet

@@ -55,6 +55,11 @@ using ActivityCatalogue = std::vector<ActivityEntry>;
 // Fetches data.js, replaces the catalogue's contents and returns the number of
 // entries (0 on any failure).
 int load_catalogue(Session& s, ActivityCatalogue& catalogue);
+// The same in two halves, for a caller that asks for data.js while other
+// requests are under way: the file's text (empty on failure), then the load
+// from that text.
+std::string download_catalogue(Session& s);
+int load_catalogue(Session& s, ActivityCatalogue& catalogue, const std::string& downloaded);
 
 // Reads a catalogue file's text into catalogue (replacing its contents) and
 // returns the number of entries; 0 when the text cannot be read. pump runs

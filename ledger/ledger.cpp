@@ -155,11 +155,9 @@ bool Ledger::open(const std::filesystem::path& file, std::string& error, const C
         platform::make_private(folder);
     }
     // A new ledger starts as an empty private file (SQLite takes it as a new
-    // database): private before the first row is in it, on every system.
-    if (!std::filesystem::exists(file, ec) && !platform::write_private_file(file, "", error)) {
-        error = "cannot create the ledger " + file.string() + ": " + error;
-        return false;
-    }
+    // database): private before the first row is in it, on every system. It
+    // is created only if absent: another pass may have it open already.
+    if (!platform::create_private_file(file, error)) return false;
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(platform::utf8_of_path(file).c_str(), &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);

@@ -149,6 +149,7 @@ bool Application::start(const AppOptions& o, std::string& error, bool* usage_err
             error = "the simulator could not start";
             return false;
         }
+        d.simulator->set_latency(o.sandbox_latency_ms);
         http_options.routing.add(RouteRule{"*", "127.0.0.1", port});
         if (!o.cookie_file && !o.account) cookies = d.simulator->account_cookie();
     }

@@ -3,7 +3,11 @@
 // report every step in the log.
 #include "main/main_window_jobs.h"
 
+#include <future>
+#include <utility>
+
 #include "main/vip_badges.h"
+#include "net/stop_signal.h"
 #include "session/session.h"
 #include "text/gbk.h"
 #include "text/text_ops.h"
@@ -17,6 +21,15 @@ namespace c = ctl::main;
 // Texts are written here in UTF-8 and handed on as GBK.
 std::string g(std::string_view utf8) {
     return utf8_to_gbk(utf8);
+}
+
+// A request whose answer a later step takes goes out at once (run_ahead), so
+// that the requests that need nothing from each other's answers are under way
+// together; the steps still take the answers, and log, in their order. A
+// future left untaken is waited for when it goes.
+template <typename F>
+auto ahead(F&& f) {
+    return run_ahead(std::forward<F>(f));
 }
 
 void select_item_with_text(View& view, Control list, const std::string& text) {
@@ -76,9 +89,12 @@ void show_vip(Session& s, const VipInfo& vi) {
     s.log.answered(line);
 }
 
-void vip_step(Session& s, GameServiceClient& client, std::string_view network_failure) {
+// asked: the answer of a query already sent for the session's area, if any.
+void vip_step(Session& s, GameServiceClient& client, std::string_view network_failure,
+              std::future<VipInfo>* asked = nullptr) {
     s.log.progress(g("获取CFVip信息..."));
-    const VipInfo vi = client.query_vip_info(s.state.area_id);
+    const VipInfo vi =
+        asked != nullptr && asked->valid() ? asked->get() : client.query_vip_info(s.state.area_id);
     if (vi.status == -1) {
         s.log.failed(g(network_failure));
     } else if (vi.status != 0) {
@@ -88,10 +104,14 @@ void vip_step(Session& s, GameServiceClient& client, std::string_view network_fa
     }
 }
 
-void catalogue_step(Session& s, ActivityCatalogue& catalogue, bool keep = false) {
+// downloaded: data.js already asked for, if it was.
+void catalogue_step(Session& s, ActivityCatalogue& catalogue, bool keep = false,
+                    std::future<std::string>* downloaded = nullptr) {
     s.log.progress(g("【Quillet】初始化信息..."));
     if (!(keep && s.state.catalogue_ready && !catalogue.empty())) {
-        const int loaded = load_catalogue(s, catalogue);
+        const int loaded = downloaded != nullptr && downloaded->valid()
+                               ? load_catalogue(s, catalogue, downloaded->get())
+                               : load_catalogue(s, catalogue);
         s.state.catalogue_ready = loaded > 0 && !catalogue.empty();
     }
     if (s.state.catalogue_ready) {
@@ -106,6 +126,15 @@ void catalogue_step(Session& s, ActivityCatalogue& catalogue, bool keep = false)
 InitResult initialise_main_window_result(Session& s, GameServiceClient& client,
                                          ActivityCatalogue& catalogue, bool keep_catalogue) {
     SessionState& st = s.state;
+    // Out together: the QQ information, the bound-area probe (it needs only
+    // the cookie and g_tk) and the day's catalogue.
+    const std::string g_tk = st.g_tk;
+    auto login = ahead([&client] { return client.query_login_info(); });
+    auto probe = ahead([&client, &st, g_tk] { return client.find_bound_area(st.cookie, g_tk); });
+    std::future<std::string> downloaded;
+    if (!(keep_catalogue && st.catalogue_ready && !catalogue.empty()))
+        downloaded = ahead([&s] { return download_catalogue(s); });
+
     s.view.set_caption(c::标签_当前版本, g("当前版本：") + kVersion);
     s.log.announcement(g("欢迎使用本软件，官网 ") + s.http_url(Host::VENDOR));
     s.log.announcement(g("每日自动更新活动内容，无需更新软件"));
@@ -113,7 +142,7 @@ InitResult initialise_main_window_result(Session& s, GameServiceClient& client,
     s.log.progress(g("获取QQ账号信息..."));
     s.pump();
 
-    const LoginInfo li = client.query_login_info();
+    const LoginInfo li = login.get();
     if (li.status != 0) {
         s.log.failed(g("QQ信息获取失败，请检查网络或重新登录"));
         return InitResult::QqFailed;
@@ -126,6 +155,17 @@ InitResult initialise_main_window_result(Session& s, GameServiceClient& client,
     st.nickname = li.nick_name;
     s.log.answered(g("QQ：【") + st.qq + g("】 - 【") + st.nickname + g("】 登录成功"));
     s.pump();
+    // The role and the CF-VIP information need the bound area, the avatar the
+    // QQ number: the three go out together.
+    const AreaProbe ap = probe.get();
+    const bool probed = ap.status == 0 && ap.ret == 0;
+    std::future<RoleInfo> role;
+    std::future<VipInfo> vip;
+    if (probed) {
+        role =
+            ahead([&client, &st, area = ap.area_id] { return client.query_role(st.cookie, area); });
+        vip = ahead([&client, area = ap.area_id] { return client.query_vip_info(area); });
+    }
     HttpRequest avatar;
     avatar.url = s.http_url(Host::AVATAR, "/headimg_dl?spec=40&dst_uin=") + st.qq;
     avatar.form = HeaderForm::fields;
@@ -137,18 +177,17 @@ InitResult initialise_main_window_result(Session& s, GameServiceClient& client,
     s.pump();
     s.log.progress(g("获取CF账号信息..."));
     s.pump();
-    const AreaProbe ap = client.find_bound_area(st.cookie, st.g_tk);
     st.area_bound = false;
     if (ap.status == -3) {
         s.log.failed(g("CF信息获取失败，G_TK计算错误，请联系管理员更新"));
         return InitResult::CfFailed;
     }
-    if (ap.status != 0 || ap.ret != 0) {
+    if (!probed) {
         s.log.failed(g("CF信息获取失败，请手动绑定大区"));
         return InitResult::CfFailed;
     }
 
-    const RoleInfo ri = client.query_role(st.cookie, ap.area_id);
+    const RoleInfo ri = role.get();
     if (ri.status != 0) {
         s.log.failed(g("CF信息获取失败，请检查网络或重新登录"));
         return InitResult::CfFailed;
@@ -163,8 +202,10 @@ InitResult initialise_main_window_result(Session& s, GameServiceClient& client,
     }
     adopt_role(s, ri);
 
-    vip_step(s, client, "CFVip信息获取失败，请检查网络或重新登录");
-    catalogue_step(s, catalogue, keep_catalogue);
+    // The VIP query went out for the probed area; a role found elsewhere asks again.
+    vip_step(s, client, "CFVip信息获取失败，请检查网络或重新登录",
+             ri.area_id == ap.area_id ? &vip : nullptr);
+    catalogue_step(s, catalogue, keep_catalogue, &downloaded);
     return InitResult::Ready;
 }
 

@@ -5,6 +5,8 @@
 // signal whether to give up, so a window that closes while its jobs run does
 // not wait for their requests to time out.
 #include <atomic>
+#include <future>
+#include <utility>
 
 namespace quillet {
 
@@ -35,5 +37,17 @@ class ScopedStopSignal {
   private:
     const StopSignal* previous_;
 };
+
+// Runs f now on a thread of its own, under signal (by default the calling
+// thread's): requests that need nothing from each other's answers go out
+// together, and a stop still cuts each of them short. The future waits for
+// the thread when it goes.
+template <typename F>
+auto run_ahead(F&& f, const StopSignal* signal = current_stop_signal()) {
+    return std::async(std::launch::async, [signal, f = std::forward<F>(f)]() mutable {
+        ScopedStopSignal scope(signal);
+        return f();
+    });
+}
 
 }  // namespace quillet

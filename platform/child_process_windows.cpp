@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <future>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -41,6 +42,16 @@ HANDLE inheritable(HANDLE h) {
     return copy;
 }
 
+// A child inherits every inheritable handle of ours that exists while it is
+// made, and the report variable is set in our environment around the start:
+// children started by several threads at once (accounts claimed side by
+// side) are made one at a time, so that none keeps another's pipe open or
+// reads another's variable.
+std::mutex& start_mutex() {
+    static std::mutex m;
+    return m;
+}
+
 struct Handle {
     HANDLE h = nullptr;
     Handle() = default;
@@ -58,6 +69,7 @@ struct Handle {
 
 ChildResult run_shell_command(const std::string& command, const std::string& input, int limit_ms) {
     ChildResult result;
+    std::unique_lock starting(start_mutex());
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
     HANDLE read_end = nullptr, write_end = nullptr;
     if (!CreatePipe(&read_end, &write_end, &sa, 0)) {
@@ -103,6 +115,7 @@ ChildResult run_shell_command(const std::string& command, const std::string& inp
     child_in.reset();
     out.reset();
     err.reset();
+    starting.unlock();
 
     // An anonymous pipe blocks: the input is written on a thread of its own,
     // which ends when the command reads it all, exits or is killed.
@@ -152,6 +165,7 @@ ChildResult run_program(const ProgramRun& run) {
         result.error = "no program";
         return result;
     }
+    std::unique_lock starting(start_mutex());
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
     Handle out_read, out_write, report_read, report_write;
     if (run.output == ProgramRun::Output::Capture) {
@@ -215,6 +229,7 @@ ChildResult run_program(const ProgramRun& run) {
     report_write.reset();
     err.reset();
     in.reset();
+    starting.unlock();
     std::thread report_reader;
     if (report_read.h != nullptr)
         report_reader = std::thread(read_all, report_read.h, &result.report);

@@ -16,6 +16,10 @@ namespace quillet::platform {
 bool write_private_file(const std::filesystem::path& file, std::string_view text,
                         std::string& error);
 
+// Creates file empty and private unless it exists (then leaves it as it is:
+// another process may be using it). false with a message.
+bool create_private_file(const std::filesystem::path& file, std::string& error);
+
 // Makes an existing file or folder the user's alone; false when it cannot.
 bool make_private(const std::filesystem::path& path);
 

@@ -38,6 +38,16 @@ bool write_private_file(const fs::path& file, std::string_view text, std::string
     return ok;
 }
 
+bool create_private_file(const fs::path& file, std::string& error) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0 && errno != EEXIST) {
+        error = "cannot create " + file.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    if (fd >= 0) ::close(fd);
+    return true;
+}
+
 bool make_private(const fs::path& path) {
     std::error_code ec;
     const bool folder = fs::is_directory(path, ec);

@@ -128,6 +128,27 @@ bool write_private_file(const fs::path& file, std::string_view text, std::string
     return true;
 }
 
+bool create_private_file(const fs::path& file, std::string& error) {
+    PrivateAcl acl;
+    SECURITY_DESCRIPTOR sd;
+    if (!acl.make() || !InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION) ||
+        !SetSecurityDescriptorDacl(&sd, TRUE, acl.get(), FALSE) ||
+        !SetSecurityDescriptorControl(&sd, SE_DACL_PROTECTED, SE_DACL_PROTECTED)) {
+        error = "cannot create " + utf8_of_path(file) + ": " + last_error_text();
+        return false;
+    }
+    SECURITY_ATTRIBUTES sa{sizeof sa, &sd, FALSE};
+    const HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 &sa, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        if (GetLastError() == ERROR_FILE_EXISTS) return true;
+        error = "cannot create " + utf8_of_path(file) + ": " + last_error_text();
+        return false;
+    }
+    CloseHandle(h);
+    return true;
+}
+
 bool make_private(const fs::path& path) {
     PrivateAcl acl;
     if (!acl.make()) return false;

@@ -276,6 +276,8 @@ struct Sandbox::Impl {
     std::vector<RecordedRequest> log;
     std::vector<Rule> rules;
     size_t oversized = size_t{40} << 20;
+    int latency_ms = 0;
+    int answered_depth = 0;  // the deepest request whose answer has gone out
 
     bool adopt(socket_t fd) {
         std::lock_guard lock(mutex);
@@ -319,8 +321,11 @@ void Sandbox::Impl::handle(const httplib::Request& req, httplib::Response& res) 
     rec.path = rec.target.substr(0, rec.target.find('?'));
 
     Rule rule{"", "", Misbehaviour::None, 0};
+    int hold_ms = 0;
     {
         std::lock_guard lock(mutex);
+        rec.depth = answered_depth + 1;
+        hold_ms = latency_ms;
         log.push_back(rec);
         for (auto it = rules.rbegin(); it != rules.rend(); ++it) {
             if (rec.path.compare(0, it->prefix.size(), it->prefix) == 0 &&
@@ -330,6 +335,18 @@ void Sandbox::Impl::handle(const httplib::Request& req, httplib::Response& res) 
             }
         }
     }
+
+    // Whatever leaves this function from here on is an answer to a request of
+    // this depth: later arrivals that waited for it are one deeper.
+    struct Answered {
+        Impl& impl;
+        int depth;
+        ~Answered() {
+            std::lock_guard lock(impl.mutex);
+            impl.answered_depth = std::max(impl.answered_depth, depth);
+        }
+    } answered{*this, rec.depth};
+    if (hold_ms > 0 && !sleep(hold_ms)) return;
 
     Call call;
     call.method = rec.method;
@@ -523,6 +540,7 @@ std::vector<RecordedRequest> Sandbox::requests() const {
 void Sandbox::clear_requests() {
     std::lock_guard lock(impl_->mutex);
     impl_->log.clear();
+    impl_->answered_depth = 0;
 }
 
 size_t Sandbox::connections_accepted() const {
@@ -551,6 +569,16 @@ void Sandbox::set_oversized_bytes(size_t bytes) {
     impl_->oversized = std::max<size_t>(bytes, 32);
 }
 
+void Sandbox::set_latency(int ms) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->latency_ms = std::max(ms, 0);
+}
+
+int Sandbox::latency() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->latency_ms;
+}
+
 void Sandbox::set_today(const quillet::DateTime& t) {
     impl_->world.set_today(t);
 }
@@ -561,6 +589,15 @@ quillet::DateTime Sandbox::today() const {
 std::string Sandbox::account_cookie() const {
     return impl_->world.login_cookie("");
 }
+std::vector<std::string> Sandbox::account_qqs() const {
+    return impl_->world.qqs_with_roles();
+}
+
+std::string Sandbox::account_cookie(const std::string& qq) const {
+    if (qq.empty()) return {};
+    return impl_->world.login_cookie(qq);
+}
+
 std::string Sandbox::account_qq() const {
     return impl_->world.demo_qq();
 }

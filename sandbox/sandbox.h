@@ -30,6 +30,10 @@ struct RecordedRequest {
     std::string path;                                          // target up to "?"
     std::vector<std::pair<std::string, std::string>> headers;  // in the order sent
     std::string body;
+    // How many answers in a row led up to it: 1 + the deepest request whose
+    // answer had gone out before this one arrived (1: nothing came before it).
+    // With every answer held (set_latency), requests sent together share one.
+    int depth = 1;
 
     // The first header of that name (ASCII letter case ignored); empty when absent.
     std::string header(std::string_view name) const;
@@ -82,6 +86,10 @@ class Sandbox {
                    const std::string& host = "");
     void clear_misbehaviour();
     void set_oversized_bytes(size_t bytes);
+    // Holds every answer ms milliseconds (0: none) before it goes out, as the
+    // real services' distance does; a path's own rule still applies after it.
+    void set_latency(int ms);
+    int latency() const;
 
     // The server date (gdate.php) and "today" of the scenario (dates of the
     // catalogue, today's consumption records, activity end times). Until set, the
@@ -95,6 +103,10 @@ class Sandbox {
     std::string account_qq() const;
     std::string account_skey() const;
     std::string account_nickname() const;  // UTF-8
+    // Every account of the scenario that has a role, demo account first, and
+    // the cookie text a login leaves for one of them (empty when unknown).
+    std::vector<std::string> account_qqs() const;
+    std::string account_cookie(const std::string& qq) const;
 
     // ---- scenario knobs (all act on the demo account unless a qq is given) ----
     // Reloads the scenario files and forgets every state change and knob.

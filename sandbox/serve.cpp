@@ -21,6 +21,16 @@ void print_listening(int bound, int tls_port, const std::string& scenario, const
 
 }  // namespace
 
+int latency_of_text(const std::string& text) {
+    if (text.empty() || text.size() > 5) return -1;
+    int ms = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return -1;
+        ms = ms * 10 + (c - '0');
+    }
+    return ms <= 60000 ? ms : -1;
+}
+
 int serve_until_stopped(const ServeOptions& options) {
     const int port = options.port;
     const std::filesystem::path& scenario = options.scenario;
@@ -38,6 +48,7 @@ int serve_until_stopped(const ServeOptions& options) {
         std::fprintf(stderr, "quillet-sandbox: %s\n", why.c_str());
         return 1;
     }
+    sandbox.set_latency(options.latency_ms);
     int bound = sandbox.start(port);
     if (bound < 0) {
         std::fprintf(stderr,

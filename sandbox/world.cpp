@@ -335,6 +335,16 @@ const Account* World::account(const std::string& qq) const {
     return it == accounts_.end() ? nullptr : &it->second;
 }
 
+std::vector<std::string> World::qqs_with_roles() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> out;
+    const auto demo = accounts_.find(demo_qq_);
+    if (demo != accounts_.end() && !demo->second.roles.empty()) out.push_back(demo_qq_);
+    for (const auto& [qq, a] : accounts_)
+        if (qq != demo_qq_ && !a.roles.empty()) out.push_back(qq);
+    return out;
+}
+
 std::string World::login_cookie(const std::string& qq) const {
     std::lock_guard lock(mutex_);
     const Account* a = account(qq);

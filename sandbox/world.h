@@ -90,6 +90,8 @@ class World {
     Account* account(const std::string& qq);
     const Account* account(const std::string& qq) const;
     std::string login_cookie(const std::string& qq) const;
+    // The accounts that have a role, the demo account first.
+    std::vector<std::string> qqs_with_roles() const;
     std::string captcha_code() const;
     std::string working_cdkey() const;
     void set_captcha_code(const std::string& letters);

@@ -37,6 +37,8 @@ class JobRunner {
     // next window's jobs run normally.
     void request_stop() { stop_.request(); }
     bool stop_requested() const { return stop_.requested(); }
+    // The signal installed on the runner's workers.
+    const StopSignal& stop_signal() const { return stop_; }
 
   private:
     struct Worker {

@@ -60,7 +60,8 @@ CliParse parse_cli_options(const std::vector<std::string>& argv) {
         }
         if (name != "--cookie-file" && name != "--config" && name != "--connect-to" &&
             name != "--input" && name != "--account" && name != "--ledger-file" &&
-            name != "--notify-cmd" && name != "--days" && name != "--at") {
+            name != "--notify-cmd" && name != "--days" && name != "--at" && name != "--latency" &&
+            name != "--parallel") {
             result.error = "unknown option " + arg;
             return result;
         }
@@ -96,6 +97,21 @@ CliParse parse_cli_options(const std::vector<std::string>& argv) {
             o.days = static_cast<int>(days);
         } else if (name == "--at") {
             o.at = *value;
+        } else if (name == "--latency") {
+            const int64_t ms = value->size() <= 6 ? int_of_text(*value) : -1;
+            if (ms < 0 || ms > 60000 || std::to_string(ms) != *value) {
+                result.error = "--latency takes milliseconds (0 to 60000), not " + *value;
+                return result;
+            }
+            o.latency_ms = static_cast<int>(ms);
+        } else if (name == "--parallel") {
+            const int64_t n = value->size() <= 3 ? int_of_text(*value) : 0;
+            if (n < 1 || n > 64 || std::to_string(n) != *value) {
+                result.error = "--parallel takes a number of accounts (1 to 64), not " + *value;
+                return result;
+            }
+            o.parallel = static_cast<int>(n);
+            o.parallel_given = true;
         } else {
             Routing check;
             if (!check.add(*value)) {
@@ -112,6 +128,10 @@ CliParse parse_cli_options(const std::vector<std::string>& argv) {
     else if (o.all_accounts && (o.account || o.cookie_file))
         result.error = std::string("--all-accounts claims every profile: it excludes ") +
                        (o.account ? "--account" : "--cookie-file");
+    else if (o.parallel_given && !o.all_accounts)
+        result.error = "--parallel is for claim --all-accounts";
+    else if (o.latency_ms > 0 && !o.sandbox)
+        result.error = "--latency slows the built-in simulator: it needs --sandbox";
     else if (o.json && o.verbose)
         result.error =
             "--json and --verbose exclude each other (JSON carries every control "
@@ -165,7 +185,8 @@ std::string cli_usage() {
     std::string out =
         "usage: quillet-cli [--cookie-file F | --account NAME] [--config F]\n"
         "                   [--connect-to HOST=ADDR:PORT]... [--json | --verbose] [--input TEXT]\n"
-        "                   [--yes] [--sandbox] [--ledger-file F] [--notify-cmd CMD]\n"
+        "                   [--yes] [--sandbox [--latency D]] [--ledger-file F] [--notify-cmd "
+        "CMD]\n"
         "                   COMMAND [ARGS]   (options may also follow the command)\n"
         "\n"
         "options:\n"
@@ -181,6 +202,10 @@ std::string cli_usage() {
         "  --sandbox                   start the built-in simulator and route every host\n"
         "                              to it; signs in with its account unless\n"
         "                              --cookie-file is given\n"
+        "  --latency D                 the simulator holds every answer D milliseconds,\n"
+        "                              as the real services' distance does\n"
+        "  --parallel N                claim --all-accounts: N accounts at once (default 4;\n"
+        "                              1 claims them in turn)\n"
         "  --account NAME              sign in with the profile\n"
         "                              $XDG_CONFIG_HOME/quillet/accounts/NAME.cookie\n"
         "  --ledger-file F             the claim ledger (default: ledger.sqlite3 in\n"
@@ -207,7 +232,8 @@ std::string cli_usage() {
         "exit status: 0 the command did what was asked; 1 a request failed or the\n"
         "services refused it (the reason printed); 2 a usage error or a local problem\n"
         "(options, a cookie file or profile, an item not on offer, a configuration that\n"
-        "cannot be written); 3 the QQ login has expired (sign in again); 130 / 143\n"
+        "cannot be written); 3 the QQ login has expired (sign in again); 4 a claim pass\n"
+        "of the same account is already under way (nothing claimed); 130 / 143\n"
         "interrupted by SIGINT / SIGTERM (the work stops between two requests).\n";
     return out;
 }

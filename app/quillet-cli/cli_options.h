@@ -16,13 +16,16 @@ struct CliOptions {
     bool verbose = false;              // control changes in plain output too
     std::optional<std::string> input;  // UTF-8, as typed
     bool sandbox = false;
+    int latency_ms = 0;                      // --latency D: the simulator holds every answer D ms
     bool yes = false;                        // confirmation boxes answered OK (else refused)
     std::optional<std::string> account;      // a profile: accounts/NAME.cookie
     std::optional<std::string> ledger_file;  // else the data folder's ledger.sqlite3
     std::optional<std::string> notify_cmd;   // handed each pass's summary
-    // Options of single commands: claim --all-accounts, history --days N,
+    // Options of single commands: claim --all-accounts [--parallel N], history --days N,
     // schedule --at HH:MM | --show | --remove.
     bool all_accounts = false;
+    int parallel = 4;  // --parallel N: accounts claimed at once with --all-accounts
+    bool parallel_given = false;
     std::optional<int> days;
     std::optional<std::string> at;
     bool show = false;

@@ -1,12 +1,15 @@
 // quillet-cli with several accounts: `claim --all-accounts` runs the claim of
-// every profile in turn, each in a quillet-cli of its own (its own session,
-// simulator and exit status), and prints one summary line per account.
+// every profile, each in a quillet-cli of its own (its own session, cookies
+// and exit status), --parallel N of them at once, and prints one summary line
+// per account.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "app/quillet-cli/cli_command.h"
@@ -16,6 +19,7 @@
 #include "app/quillet-cli/daily_commands.h"
 #include "ledger/daily_pass.h"
 #include "main/accounts.h"
+#include "main/application.h"
 #include "platform/child_process.h"
 #include "platform/folders.h"
 #include "text/json_text.h"
@@ -24,6 +28,12 @@ namespace quillet {
 
 namespace {
 
+std::filesystem::path absolute_path(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto p = std::filesystem::absolute(path, ec);
+    return ec ? path : p;
+}
+
 std::string absolute(const std::string& path) {
     std::error_code ec;
     const auto p = std::filesystem::absolute(path, ec);
@@ -31,15 +41,43 @@ std::string absolute(const std::string& path) {
 }
 
 // One account's pass in a child quillet-cli; its summary (two lines) comes
-// back on a pipe, its own output goes to our standard error.
-int run_account(const std::string& program, std::vector<std::string> args, std::string& summary) {
+// back on a pipe. Its own output comes back in output, or with output null
+// goes to our standard error as it is written.
+int run_account(const std::string& program, std::vector<std::string> args, std::string& summary,
+                std::string* output) {
     platform::ProgramRun run;
     run.argv.push_back(program);
     run.argv.insert(run.argv.end(), args.begin(), args.end());
+    run.output = output != nullptr ? platform::ProgramRun::Output::Capture
+                                   : platform::ProgramRun::Output::ToStderr;
     run.report_variable = kSummaryFdVariable;
     platform::ChildResult r = platform::run_program(run);
     summary = std::move(r.report);
+    if (output != nullptr) *output = std::move(r.output);
     return r.status < 0 ? 1 : r.status;
+}
+
+// An account's lines, written at once on standard error (standard output
+// keeps one summary per account): plain text under a heading with the
+// account's name; with --json each object carries "account".
+void write_block(const std::string& account, const std::string& output, bool json) {
+    std::string block;
+    if (!json) block = "== " + account + " ==\n";
+    const std::string tag = "{\"account\":" + json_quote(account);
+    size_t pos = 0;
+    while (pos < output.size()) {
+        size_t end = output.find('\n', pos);
+        if (end == std::string::npos) end = output.size();
+        const std::string_view line(output.data() + pos, end - pos);
+        pos = end + 1;
+        if (json && line.size() >= 2 && line.front() == '{')
+            block += tag + (line == "{}" ? "" : ",") + std::string(line.substr(1));
+        else
+            block += line;
+        block += '\n';
+    }
+    std::fwrite(block.data(), 1, block.size(), stderr);
+    std::fflush(stderr);
 }
 
 int run_accounts(CliContext& ctx) {
@@ -108,44 +146,97 @@ int run_claim_all_accounts(CliContext& ctx) {
         return 2;
     }
     const std::string program = self_program();
-    int worst = 0;
-    size_t done = 0;
-    for (const std::string& name : names) {
-        // A signal lets the account under way finish (its own pass stops
-        // when the signal reached it too), then ends the run.
-        if (interrupt_signal() != 0) break;
-        ++done;
-        std::vector<std::string> args;
-        if (ctx.options != nullptr) args = carried_options(*ctx.options);
-        args.insert(args.end(), {"--account", name, "claim"});
-        std::string summary;
-        const int status = run_account(program, args, summary);
-        worst = std::max(worst, status);
-        // The child's two lines: the plain summary, then the JSON object.
-        const size_t nl = summary.find('\n');
-        std::string line = nl == std::string::npos ? std::string() : summary.substr(0, nl);
-        std::string json = nl == std::string::npos ? std::string() : summary.substr(nl + 1);
-        if (!json.empty() && json.back() == '\n') json.pop_back();
-        if (line.empty()) {
-            PassSummary s;
-            s.account = name;
-            s.status = status;
-            s.error =
-                "the pass ended without a summary (exit status " + std::to_string(status) + ")";
-            line = summary_line(s);
-            json = summary_json(s);
-        }
-        if (ctx.json)
-            std::printf("{\"summary\":%s}\n", json.c_str());
-        else
-            std::printf("%s\n", line.c_str());
-        std::fflush(stdout);
+    std::vector<std::string> common;
+    if (ctx.options != nullptr) common = carried_options(*ctx.options);
+    if (ctx.options != nullptr && ctx.options->sandbox && ctx.app.sandbox_port() > 0) {
+        // Every account's pass talks to our simulator (one world, as the
+        // real services are), and writes the simulator's ledger.
+        common.erase(std::remove(common.begin(), common.end(), "--sandbox"), common.end());
+        common.insert(common.end(),
+                      {"--connect-to", "*=127.0.0.1:" + std::to_string(ctx.app.sandbox_port())});
+        if (!ctx.options->ledger_file)
+            common.insert(common.end(),
+                          {"--ledger-file",
+                           platform::utf8_of_path(absolute_path(ledger_file_of(ctx.options)))});
     }
+    const size_t at_once = std::clamp<size_t>(
+        ctx.options != nullptr ? static_cast<size_t>(ctx.options->parallel) : 4, 1, names.size());
+
+    struct Outcome {
+        bool ran = false;
+        int status = 0;
+        std::string summary;  // the child's two lines
+    };
+    std::vector<Outcome> outcomes(names.size());
+    std::mutex output;
+    size_t next = 0, told = 0;
+    int worst = 0;
+    // Standard output: one summary per account, in the profiles' order, each
+    // as soon as the accounts before it are done too.
+    auto tell_summaries = [&] {
+        for (; told < names.size() && outcomes[told].ran; ++told) {
+            const Outcome& o = outcomes[told];
+            worst = std::max(worst, o.status);
+            // The child's two lines: the plain summary, then the JSON object.
+            const size_t nl = o.summary.find('\n');
+            std::string line = nl == std::string::npos ? std::string() : o.summary.substr(0, nl);
+            std::string json = nl == std::string::npos ? std::string() : o.summary.substr(nl + 1);
+            if (!json.empty() && json.back() == '\n') json.pop_back();
+            if (line.empty()) {
+                PassSummary s;
+                s.account = names[told];
+                s.status = o.status;
+                s.error = "the pass ended without a summary (exit status " +
+                          std::to_string(o.status) + ")";
+                line = summary_line(s);
+                json = summary_json(s);
+            }
+            if (ctx.json)
+                std::printf("{\"summary\":%s}\n", json.c_str());
+            else
+                std::printf("%s\n", line.c_str());
+        }
+        std::fflush(stdout);
+    };
+    // Each account's pass is a quillet-cli of its own (its own session and
+    // cookies); within it the claims go one after another as ever. Its lines
+    // come out as one block when its pass ends: a player reads one account
+    // at a time, and no line of one account lands inside another's.
+    auto worker = [&] {
+        for (;;) {
+            size_t k = 0;
+            {
+                std::lock_guard lock(output);
+                // A signal lets the passes under way finish (their own
+                // passes stop when the signal reached them too), then ends
+                // the run.
+                if (next >= names.size() || interrupt_signal() != 0) return;
+                k = next++;
+            }
+            std::vector<std::string> args = common;
+            args.insert(args.end(), {"--account", names[k], "claim"});
+            // One pass at a time has nothing to keep apart: its lines are
+            // shown as they come.
+            std::string block;
+            Outcome done;
+            done.status = run_account(program, args, done.summary, at_once > 1 ? &block : nullptr);
+            done.ran = true;
+            std::lock_guard lock(output);
+            if (at_once > 1) write_block(names[k], block, ctx.json);
+            outcomes[k] = std::move(done);
+            tell_summaries();
+        }
+    };
+    std::vector<std::thread> workers;
+    for (size_t w = 1; w < at_once; ++w) workers.emplace_back(worker);
+    worker();
+    for (std::thread& t : workers) t.join();
+    // The accounts started are the first ones, all done now: each was told.
     if (const int sig = interrupt_signal(); sig != 0) {
         std::fprintf(
             stderr,
             "quillet-cli: claim --all-accounts interrupted by %s after %zu of %zu accounts\n",
-            signal_name(sig).c_str(), done, names.size());
+            signal_name(sig).c_str(), next, names.size());
         ctx.interruption_told = true;
     }
     return worst;

@@ -23,6 +23,10 @@ int qq_step_status(const CliContext& ctx, InitResult r) {
     return r == InitResult::QqFailed || r == InitResult::QqExpired ? init_status(ctx, r) : 0;
 }
 
+std::filesystem::path profile_lock_path(const std::string& account) {
+    return default_data_folder() / "locks" / (account + ".lock");
+}
+
 std::filesystem::path ledger_file_of(const CliOptions* o) {
     if (o != nullptr && o->ledger_file) return *o->ledger_file;
     // Whoever signs in, a --sandbox run only ever talks to the simulator.

@@ -15,6 +15,11 @@ struct CliOptions;
 // Exit status of a command whose account has a login the QQ service no
 // longer accepts (a new sign-in is needed; no retry will help).
 inline constexpr int kExitLoginExpired = 3;
+// Exit status of a claim of a profile whose pass is already under way in
+// another process (a timer's while the user's runs): it claims nothing.
+inline constexpr int kExitPassUnderWay = 4;
+// The file whose lock a profile's claim pass holds (in the data folder).
+std::filesystem::path profile_lock_path(const std::string& account);
 // The one line that tells the player so.
 std::string login_expired_line(const CliOptions* options);
 
@@ -37,8 +42,9 @@ DailyPassOptions daily_pass_options(const CliContext& ctx);
 // told as interrupted (with the closing line) and the status is 130 or 143.
 int finish_claim_pass(CliContext& ctx, DailyPass& pass, int status, std::string error = {});
 
-// `claim --all-accounts`: every profile in turn, each in a quillet-cli of its
-// own; one summary line each; the worst exit status.
+// `claim --all-accounts`: every profile, each in a quillet-cli of its own,
+// --parallel N of them at once; each account's lines as one block when its
+// pass ends, one summary line each; the worst exit status.
 int run_claim_all_accounts(CliContext& ctx);
 
 // The global options to hand on to a quillet-cli run for the user: every one

@@ -96,6 +96,7 @@ int run(int argc, char** argv) {
     options.config = o.config;
     options.connect_to = o.connect_to;
     options.sandbox = o.sandbox;
+    options.sandbox_latency_ms = o.latency_ms;
     Application app(view, store);
     std::string error;
     bool bad_options = false;

@@ -1,4 +1,4 @@
-// quillet-sandbox [--port N] [--scenario DIR] [--cookie-file F] [--tls-port N]
+// quillet-sandbox [--port N] [--scenario DIR] [--cookie-file F] [--tls-port N] [--latency D]
 // Serves the simulated services on 127.0.0.1 until SIGINT or SIGTERM.
 
 #include <cstdio>
@@ -13,7 +13,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: quillet-sandbox [--port N] [--scenario DIR] [--cookie-file F] [--tls-port N]\n";
+    "usage: quillet-sandbox [--port N] [--scenario DIR] [--cookie-file F] [--tls-port N]\n"
+    "                       [--latency D]\n";
 
 constexpr const char* kHelp =
     "Serves the simulated services on 127.0.0.1 until SIGINT or SIGTERM.\n"
@@ -21,6 +22,8 @@ constexpr const char* kHelp =
     "  --scenario DIR   the folder of scenario.json (default: the installed scenario)\n"
     "  --cookie-file F  write the demo account's login cookies to F (mode 0600)\n"
     "  --tls-port N     also serve the login page over HTTPS on port N (0: a free one)\n"
+    "  --latency D      hold every answer D milliseconds (0-60000), as the real\n"
+    "                   services' distance does\n"
     "  -h, --help       this text\n";
 
 int usage() {
@@ -35,10 +38,11 @@ int main(int argc, char** argv) {
     std::filesystem::path scenario = quillet::sandbox::default_scenario_dir();
     std::string cookie_file;
     int tls_port = -1;
+    int latency_ms = 0;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         if ((arg == "--port" || arg == "--scenario" || arg == "--cookie-file" ||
-             arg == "--tls-port") &&
+             arg == "--tls-port" || arg == "--latency") &&
             i + 1 >= argc)
             return usage();
         if (arg == "--port" || arg == "--tls-port") {
@@ -51,6 +55,15 @@ int main(int argc, char** argv) {
                 return usage();
             }
             (arg == "--port" ? port : tls_port) = v;
+        } else if (arg == "--latency") {
+            latency_ms = quillet::sandbox::latency_of_text(argv[++i]);
+            if (latency_ms < 0) {
+                std::fprintf(stderr,
+                             "quillet-sandbox: --latency takes milliseconds (0 to 60000), not "
+                             "'%s'\n",
+                             argv[i]);
+                return usage();
+            }
         } else if (arg == "--scenario") {
             scenario = argv[++i];
         } else if (arg == "--cookie-file") {
@@ -63,5 +76,7 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
-    return quillet::sandbox::serve_until_stopped({port, scenario, cookie_file, tls_port});
+    quillet::sandbox::ServeOptions options{port, scenario, cookie_file, tls_port};
+    options.latency_ms = latency_ms;
+    return quillet::sandbox::serve_until_stopped(options);
 }

@@ -39,6 +39,11 @@ TEST(CliOptions, UsageErrors) {
         {{"q", "--all-accounts", "--cookie-file", "c.txt", "claim"}, "excludes --cookie-file"},
         {{"q", "claim", "--all-accounts", "--account", "alt"}, "excludes --account"},
         {{"q", "--json", "-v", "info"}, "exclude each other"},
+        {{"q", "--parallel", "4", "claim"}, "is for claim --all-accounts"},
+        {{"q", "claim", "--all-accounts", "--parallel", "0"}, "1 to 64"},
+        {{"q", "claim", "--all-accounts", "--parallel=4x"}, "1 to 64"},
+        {{"q", "--latency", "30", "claim"}, "needs --sandbox"},
+        {{"q", "--sandbox", "--latency", "-5", "claim"}, "0 to 60000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.argv.back());

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -202,7 +203,7 @@ TEST_F(Daily, AnExpiredLoginExitsThreeAndSaysHowToSignInAgain) {
 TEST_F(Daily, AllAccountsClaimsEachProfileInTurnWithItsOwnRows) {
     write_profile("main", sb_.account_cookie());
     write_profile("second", "uin=o0417852963; skey=@Rt7cVm3Qa; RK=Pq7Wm2Zx4c");
-    CliRun run = bare({"--json", "claim", "--all-accounts"});
+    CliRun run = bare({"--json", "claim", "--all-accounts", "--parallel", "1"});
     ASSERT_EQ(run.status, 0) << run.dump();
     ASSERT_EQ(run.events.size(), 2u) << "one summary line per account\n" << run.dump();
     EXPECT_EQ(run.events[0]["summary"].str("account"), "main");
@@ -220,7 +221,7 @@ TEST_F(Daily, AllAccountsClaimsEachProfileInTurnWithItsOwnRows) {
     // problem: 2); the other account still claims and the worst status is
     // the run's.
     write_profile("second", "uin=o0417852963; skey=@Rt7cVm3Qa", 0644);
-    CliRun plain = bare({"claim", "--all-accounts"});
+    CliRun plain = bare({"claim", "--all-accounts", "--parallel", "1"});
     EXPECT_EQ(plain.status, 2) << plain.dump();
     ASSERT_EQ(plain.lines.size(), 2u) << plain.dump();
     EXPECT_EQ(plain.lines[0].rfind("main (358791246): ", 0), 0u) << plain.lines[0];
@@ -231,6 +232,109 @@ TEST_F(Daily, AllAccountsClaimsEachProfileInTurnWithItsOwnRows) {
     EXPECT_EQ(refused.status, 2) << refused.dump();
     EXPECT_NE(refused.err.find("chmod 600 " + file), std::string::npos) << refused.err;
     EXPECT_EQ(refused.err.find("@Rt7cVm3Qa"), std::string::npos);
+}
+
+// The account a recorded request speaks for: its uin cookie, without "o0...".
+std::string qq_of(const sandbox::RecordedRequest& r) {
+    const std::string cookie = r.header("Cookie");
+    const size_t at = cookie.find("uin=o");
+    if (at == std::string::npos) return {};
+    size_t b = at + 5;
+    while (b < cookie.size() && cookie[b] == '0') ++b;
+    return cookie.substr(b, cookie.find(';', b) - b);
+}
+
+TEST_F(Daily, EightAccountsAtOnceEachKeepTheirRowsSummaryAndOneBlock) {
+    const auto qqs = sb_.account_qqs();
+    ASSERT_EQ(qqs.size(), 8u);
+    std::vector<std::string> names;
+    for (size_t k = 0; k < qqs.size(); ++k) {
+        names.push_back("acc" + std::to_string(k));
+        write_profile(names.back(), sb_.account_cookie(qqs[k]));
+    }
+    sb_.set_latency(20);  // every pass takes long enough for the others to overlap it
+    // Eight processes starting at once on a busy machine: a slow answer is
+    // not what this test is about.
+    std::ofstream(dir_ / "quillet.cfg")
+        << "[net]\r\nconnect_timeout_ms=5000\r\nstall_timeout_ms=10000\r\n";
+    CliRun run = bare({"--json", "claim", "--all-accounts", "--parallel", "8"});
+    ASSERT_EQ(run.status, 0) << run.dump();
+
+    // Standard output: one summary per account, in the profiles' order.
+    ASSERT_EQ(run.events.size(), 8u) << run.dump();
+    for (size_t k = 0; k < names.size(); ++k) {
+        SCOPED_TRACE(names[k]);
+        const sandbox::Json& summary = run.events[k]["summary"];
+        EXPECT_EQ(summary.str("account"), names[k]);
+        EXPECT_EQ(summary.str("qq"), qqs[k]);
+        const auto written = rows(names[k]);
+        EXPECT_GE(written.size(), 20u);
+        EXPECT_EQ(static_cast<long long>(written.size()), summary.num("tried"));
+        for (const auto& r : written) EXPECT_EQ(r.qq, qqs[k]);
+    }
+
+    // Standard error: each account's lines as one block, every line naming
+    // its account, never a line of another account inside it.
+    std::vector<std::string> order;  // the account of each block, in turn
+    std::map<std::string, size_t> attempts;
+    std::istringstream err(run.err);
+    for (std::string line; std::getline(err, line);) {
+        std::string why;
+        const auto event = sandbox::Json::parse(line, &why);
+        ASSERT_TRUE(event.has_value()) << why << ": " << line;
+        const std::string account = event->str("account");
+        ASSERT_FALSE(account.empty()) << line;
+        if (order.empty() || order.back() != account) order.push_back(account);
+        if (event->str("text").rfind("[提示][", 0) == 0) ++attempts[account];
+    }
+    std::vector<std::string> blocks = order;
+    std::sort(blocks.begin(), blocks.end());
+    EXPECT_EQ(blocks, names) << "one block per account\n" << run.err;
+    for (size_t k = 0; k < names.size(); ++k)
+        EXPECT_EQ(attempts[names[k]], rows(names[k]).size()) << names[k];
+
+    // The passes ran side by side: the last account's first request came
+    // before the first account's last one.
+    const auto requests = sb_.requests();
+    size_t first_of_each_last = requests.size(), last_of_first = 0;
+    for (size_t i = 0; i < requests.size(); ++i) {
+        const std::string qq = qq_of(requests[i]);
+        if (qq == qqs.front()) last_of_first = i;
+        if (qq == qqs.back() && first_of_each_last == requests.size()) first_of_each_last = i;
+    }
+    EXPECT_LT(first_of_each_last, last_of_first);
+}
+
+TEST_F(Daily, ASecondPassOfTheSameProfileIsRefusedWhileTheFirstRuns) {
+    write_profile("main", sb_.account_cookie());
+    sb_.set_latency(100);  // the first pass lasts seconds
+    CliRun first;
+    std::thread running([&] { first = bare({"--json", "--account", "main", "claim"}); });
+    // The first pass holds the profile from before its first request.
+    for (int i = 0; i < 3000 && sb_.requests().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    CliRun second = bare({"--json", "--account", "main", "claim"});
+    running.join();
+
+    ASSERT_EQ(first.status, 0) << first.dump();
+    EXPECT_EQ(second.status, 4) << second.dump();
+    EXPECT_NE(second.err.find("a claim pass of account main is already under way (process "),
+              std::string::npos)
+        << second.err;
+    const sandbox::Json* summary = summary_of(second);
+    ASSERT_NE(summary, nullptr) << second.dump();
+    EXPECT_EQ(summary->num("status"), 4);
+    EXPECT_EQ(summary->num("tried"), 0);
+    EXPECT_EQ(summary->str("error"), "another claim pass of this account is under way");
+    // Only the first pass's rows: the second claimed nothing.
+    const sandbox::Json* done = summary_of(first);
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(static_cast<long long>(rows("main").size()), done->num("tried"));
+
+    // Once it has ended, the profile is free again.
+    sb_.set_latency(0);
+    CliRun third = bare({"--json", "--account", "main", "claim"});
+    EXPECT_EQ(third.status, 0) << third.dump();
 }
 
 TEST_F(Daily, ScheduleWritesVerifiedUnitsShowsAndRemovesThem) {

@@ -190,7 +190,8 @@ TEST_F(ExitStatus, SigtermStopsTheRegionScanAndAllAccountsAfterTheCurrentOne) {
     sb_.clear_misbehaviour();
     write_profile("first");
     write_profile("second");
-    CliRun all = bare({"claim", "--all-accounts"}, signal_after(SIGTERM, "[提示][", 1));
+    CliRun all =
+        bare({"claim", "--all-accounts", "--parallel", "1"}, signal_after(SIGTERM, "[提示][", 1));
     ASSERT_FALSE(all.timed_out) << all.dump();
     EXPECT_EQ(all.status, 143) << all.dump();
     ASSERT_EQ(all.lines.size(), 1u) << all.dump();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -134,6 +135,58 @@ TEST_F(MainWindowJobsTest, StartUpFillsTheWindowWithTheAccount) {
     EXPECT_EQ(requests_to("/ams/ame/ame.php"), 3u);
 }
 
+TEST_F(MainWindowJobsTest, StartUpRequestsOverlapWhileItsLinesKeepTheirOrder) {
+    // Every answer is held, and the requests that go out together are
+    // answered in the reverse of the order their steps take them.
+    sb->set_latency(40);
+    sb->misbehave("/comm-cgi-bin/login/LoginReturnInfo.cgi", sandbox::Misbehaviour::Delay, 200);
+    sb->misbehave("/ams/ame/ame.php", sandbox::Misbehaviour::Delay, 100);
+    sb->misbehave("/headimg_dl", sandbox::Misbehaviour::Delay, 200);
+    sb->misbehave("/comm-cgi-bin/content_admin/activity_center/query_role.cgi",
+                  sandbox::Misbehaviour::Delay, 100);
+    sb->set_vip(3, 1280, 2000, "2017-05-20", 5);
+
+    ASSERT_TRUE(initialise_main_window(s, client, catalogue));
+
+    const std::vector<Line> expected = {
+        {"blue", "[公告]欢迎使用本软件，官网 " + s.http_url(Host::VENDOR)},
+        {"blue", "[公告]每日自动更新活动内容，无需更新软件"},
+        {"red", "[提示]避免账号误封，请勿与穿越火线同时使用。"},
+        {"navy", "[提示]获取QQ账号信息..."},
+        {"green",
+         "[提示]QQ：【" + sb->account_qq() + "】 - 【" + sb->account_nickname() + "】 登录成功"},
+        {"navy", "[提示]获取CF账号信息..."},
+        {"green", "[提示]CF：【上海电信一区】 - 【夜雨飞霜】"},
+        {"navy", "[提示]获取CFVip信息..."},
+        {"green", "[提示]【绿盟：5级】【CFVip：3级(1280/2000)，到期：2017-05-20】"},
+        {"navy", "[提示]【Quillet】初始化信息..."},
+        {"green", "[提示]【Quillet】信息初始化成功"},
+    };
+    EXPECT_EQ(lines(), expected);
+    EXPECT_FALSE(view.state(c::图片框_头像).picture.empty());
+    EXPECT_EQ(s.state.area_id, 320);
+    EXPECT_FALSE(catalogue.empty());
+
+    // How many answers in a row each request waited for: the QQ information,
+    // the area flows and the catalogue first; then the avatar, the role and
+    // the VIP information; then the VIP status and growth. Three in all.
+    int deepest = 0;
+    for (const auto& r : sb->requests()) {
+        SCOPED_TRACE(r.target);
+        deepest = std::max(deepest, r.depth);
+        if (r.path == "/comm-cgi-bin/login/LoginReturnInfo.cgi" || r.path == "/ams/ame/ame.php" ||
+            r.path == "/cf/res/data.js") {
+            EXPECT_EQ(r.depth, 1);
+        }
+        if (r.path == "/headimg_dl" || r.path == "/cf/a20141126main/getUserInfo.php" ||
+            r.path == "/comm-cgi-bin/content_admin/activity_center/query_role.cgi") {
+            EXPECT_EQ(r.depth, 2);
+        }
+    }
+    EXPECT_EQ(deepest, 3);
+    EXPECT_EQ(requests_to("/ams/ame/ame.php"), 3u);
+}
+
 TEST_F(MainWindowJobsTest, VipDisplayFollowsTheLevel) {
     const std::string grey = view.state(c::图片框_CFVIP).picture;
 
@@ -180,7 +233,9 @@ TEST_F(MainWindowJobsTest, StartUpStopsAtTheFirstFailedStep) {
         const char* name;
         std::function<void(MainWindowJobsTest&)> arrange;
         Line last;
+        // The area flows go out with the QQ information, three at a time.
         size_t ams_requests;
+        bool cf_step;  // reached the CF step
     };
     const std::string role_path = "/comm-cgi-bin/content_admin/activity_center/query_role.cgi";
     const Case cases[] = {
@@ -190,29 +245,35 @@ TEST_F(MainWindowJobsTest, StartUpStopsAtTheFirstFailedStep) {
                              sandbox::Misbehaviour::Empty);
          },
          {"red", "[提示]QQ信息获取失败，请检查网络或重新登录"},
-         0},
+         3,
+         false},
         {"QQ login expired",
          [](MainWindowJobsTest& t) { t.s.state.cookie.set("uin=o0000001; skey=@nobody"); },
          {"red", "[提示]QQ信息获取失败，登录态失效，请重新登录"},
-         0},
-        {"g_tk rejected: one probe only",
+         3,
+         false},
+        {"g_tk rejected: reported once, no further flows",
          [](MainWindowJobsTest& t) { t.s.state.g_tk = "1"; },
          {"red", "[提示]CF信息获取失败，G_TK计算错误，请联系管理员更新"},
-         1},
+         3,
+         true},
         {"no flow knows the region",
          [](MainWindowJobsTest& t) { t.sb->set_bound_area("31126", 0); },
          {"red", "[提示]CF信息获取失败，请手动绑定大区"},
-         7},
+         7,
+         true},
         {"bound region without a role: queryerr",
          [](MainWindowJobsTest& t) { t.sb->set_bound_area("45056", 326); },
          {"red", "[提示]CF信息获取失败，请手动绑定大区"},
-         1},
+         3,
+         true},
         {"role query unanswered",
          [role_path](MainWindowJobsTest& t) {
              t.sb->misbehave(role_path, sandbox::Misbehaviour::Empty);
          },
          {"red", "[提示]CF信息获取失败，请检查网络或重新登录"},
-         3},
+         3,
+         true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -229,7 +290,7 @@ TEST_F(MainWindowJobsTest, StartUpStopsAtTheFirstFailedStep) {
         EXPECT_EQ(caption(c::按钮_绑定大区), "绑定大区");
         // The CF step clears the binding before it can fail; a failed QQ step
         // leaves it as it was.
-        EXPECT_EQ(s.state.area_bound.load(), k.ams_requests == 0);
+        EXPECT_EQ(s.state.area_bound.load(), !k.cf_step);
     }
 }
 

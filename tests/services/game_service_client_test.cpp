@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "tests/support/gbk_literal.h"
@@ -159,17 +160,17 @@ TEST_F(GameServiceClientTest, QueryLoginInfoReadsErrorOrAccount) {
 
 // ---------------------------------------------------------------- bound area
 
-TEST_F(GameServiceClientTest, FindBoundAreaAsksTheFlowsInOrderAndStops) {
+TEST_F(GameServiceClientTest, FindBoundAreaAsksTheFlowsThreeAtATimeAndReadsThemInOrder) {
     struct Case {
         const char* name;
         std::map<std::string, std::string> by_flow;  // iFlowId -> answer; others empty
-        size_t requests;
+        size_t requests;  // whole groups of three: a group goes out together
         AreaProbe expected;
     };
     const Case cases[] = {
         {"first flow knows the region",
          {{"242404", R"({"ret":"0","Farea":"326"})"}},
-         1,
+         3,
          {0, 0, 326}},
         {"g_tk rejected on the third flow",
          {{"242404", R"({"ret":"101"})"},
@@ -180,7 +181,7 @@ TEST_F(GameServiceClientTest, FindBoundAreaAsksTheFlowsInOrderAndStops) {
          {-3, 0, 0}},
         {"fifth flow after empty answers",
          {{"184901", R"({"ret":"0","Farea":"333"})"}},
-         5,
+         6,
          {0, 0, 333}},
         {"no flow knows it: the last answer",
          {{"242404", R"({"ret":"1"})"}, {"258548", R"({"ret":"600","Farea":"320"})"}},
@@ -204,8 +205,14 @@ TEST_F(GameServiceClientTest, FindBoundAreaAsksTheFlowsInOrderAndStops) {
     }
     const auto seen = server.seen();
     ASSERT_EQ(seen.size(), 7u);
-    EXPECT_EQ(seen[0].method, "POST");
-    EXPECT_EQ(seen[0].body,
+    // Within a group the arrival order is the network's; the groups follow
+    // each other.
+    const auto first = std::find_if(seen.begin(), seen.begin() + 3, [](const auto& r) {
+        return starts_with(r.body, "iActivityId=45056&");
+    });
+    ASSERT_NE(first, seen.begin() + 3);
+    EXPECT_EQ(first->method, "POST");
+    EXPECT_EQ(first->body,
               "iActivityId=45056&iFlowId=242404&g_tk=12345&e_code=0&g_code=0"
               "&sServiceDepartment=group_f&sServiceType=cf");
     EXPECT_EQ(seen[6].body.substr(0, 37), "iActivityId=49862&iFlowId=258548&g_tk");
@@ -453,8 +460,11 @@ TEST_F(GameServiceClientTest, QueryVipInfoAsksForDetailsOnlyForAVipLevel) {
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_TRUE(starts_with(seen[0].target, info_path + "?action=initQuery&sArea=326&time=0."));
     EXPECT_EQ(seen[0].target.size() - seen[0].target.rfind("&_=") - 3, 13u);
-    EXPECT_TRUE(starts_with(seen[1].target, status_path + "?rd=0."));
-    EXPECT_TRUE(starts_with(seen[2].target, growth_path + "?action=getCfVipInfo&rd=0."));
+    // The status and the growth go out together, in either order.
+    const bool status_first = starts_with(seen[1].target, status_path);
+    EXPECT_TRUE(starts_with(seen[status_first ? 1 : 2].target, status_path + "?rd=0."));
+    EXPECT_TRUE(
+        starts_with(seen[status_first ? 2 : 1].target, growth_path + "?action=getCfVipInfo&rd=0."));
     for (const auto& r : seen)
         EXPECT_NE(r.header("Cookie").find("skey=@abcdefgh"), std::string::npos);
 }
