@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "ledger/json_text.h"
 #include "text/clock.h"
+#include "text/json_text.h"
 
 namespace quillet {
 

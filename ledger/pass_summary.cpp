@@ -1,6 +1,6 @@
 #include "ledger/pass_summary.h"
 
-#include "ledger/json_text.h"
+#include "text/json_text.h"
 
 namespace quillet {
 

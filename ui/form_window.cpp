@@ -27,15 +27,11 @@
 #include "ui/qt_text.h"
 #include "ui/qt_view.h"
 
-#ifdef QUILLET_HAVE_PICTURES
 // The pictures live in this static library: their resource registration has
 // to be pulled in by hand.
 static void load_pictures() {
     Q_INIT_RESOURCE(pictures);
 }
-#else
-static void load_pictures() {}
-#endif
 
 namespace quillet {
 

@@ -3,41 +3,9 @@
 #include <cstdio>
 
 #include "text/gbk.h"
+#include "text/json_text.h"
 
 namespace quillet {
-
-std::string json_string(std::string_view utf8) {
-    std::string out = "\"";
-    for (const char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20 || c == 0x7F) {
-                    char buffer[8];
-                    std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-                    out += buffer;
-                } else {
-                    out += ch;
-                }
-        }
-    }
-    return out + "\"";
-}
 
 namespace {
 
@@ -46,7 +14,7 @@ std::string u8(std::string_view gbk) {
     return gbk_to_utf8(gbk);
 }
 std::string js(std::string_view gbk) {
-    return json_string(u8(gbk));
+    return json_quote(u8(gbk));
 }
 
 const char* ansi_of(std::string_view colour) {
@@ -77,15 +45,15 @@ std::string one_line(std::string_view gbk) {
 }
 
 std::string json_event(const ViewEvent& e) {
-    const std::string control = "{\"control\":" + json_string(e.target) + ",";
+    const std::string control = "{\"control\":" + json_quote(e.target) + ",";
     const auto& v = e.values;
     if (e.op == "log")
-        return "{\"time\":" + json_string(unbracket(v.at(0))) +
-               ",\"colour\":" + json_string(v.at(1)) + ",\"text\":" + js(e.value) + "}";
+        return "{\"time\":" + json_quote(unbracket(v.at(0))) +
+               ",\"colour\":" + json_quote(v.at(1)) + ",\"text\":" + js(e.value) + "}";
     if (e.op == "caption") return control + "\"caption\":" + js(e.value) + "}";
     if (e.op == "visible" || e.op == "enabled")
-        return control + json_string(e.op) + ":" + e.value + "}";
-    if (e.op == "colour") return control + "\"colour\":" + json_string(e.value) + "}";
+        return control + json_quote(e.op) + ":" + e.value + "}";
+    if (e.op == "colour") return control + "\"colour\":" + json_quote(e.value) + "}";
     if (e.op == "tag") return control + "\"tag\":" + js(e.value) + "}";
     if (e.op == "link") return control + "\"link\":" + js(e.value) + "}";
     if (e.op == "text") return control + "\"text\":" + js(e.value) + "}";
@@ -98,8 +66,8 @@ std::string json_event(const ViewEvent& e) {
     }
     if (e.op == "cell_colour") {
         std::string cell = control + "\"cell\":[" + v.at(0) + "," + v.at(1) +
-                           "],\"colour\":" + json_string(e.value);
-        if (v.size() > 2) cell += ",\"background\":" + json_string(v[2]);
+                           "],\"colour\":" + json_quote(e.value);
+        if (v.size() > 2) cell += ",\"background\":" + json_quote(v[2]);
         return cell + "}";
     }
     if (e.op == "message")
@@ -113,10 +81,10 @@ std::string json_event(const ViewEvent& e) {
     if (e.op == "open") return "{\"open\":" + js(e.value) + "}";
     if (e.op == "clipboard") return "{\"clipboard\":" + js(e.value) + "}";
     if (e.op == "show")
-        return "{\"window\":" + json_string(e.target) + ",\"shown\":" + json_string(e.value) + "}";
-    if (e.op == "close") return "{\"window\":" + json_string(e.target) + ",\"closed\":true}";
+        return "{\"window\":" + json_quote(e.target) + ",\"shown\":" + json_quote(e.value) + "}";
+    if (e.op == "close") return "{\"window\":" + json_quote(e.target) + ",\"closed\":true}";
     if (e.op == "title")
-        return "{\"window\":" + json_string(e.target) + ",\"title\":" + js(e.value) + "}";
+        return "{\"window\":" + json_quote(e.target) + ",\"title\":" + js(e.value) + "}";
     // Items of the lists (filled as the window is set up), selections, places
     // and sizes, pointers, focus and UI events: nothing a reader needs.
     return {};

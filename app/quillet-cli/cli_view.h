@@ -50,7 +50,4 @@ class CliView : public MemoryView {
     void draw_progress_locked(bool clear_only);
 };
 
-// A JSON string literal of a UTF-8 text, quotes included.
-std::string json_string(std::string_view utf8);
-
 }  // namespace quillet

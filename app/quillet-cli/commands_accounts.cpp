@@ -22,6 +22,7 @@
 #include "main/application.h"
 #include "platform/child_process.h"
 #include "platform/folders.h"
+#include "text/json_text.h"
 
 namespace quillet {
 
@@ -62,7 +63,7 @@ int run_account(const std::string& program, std::vector<std::string> args, std::
 void write_block(const std::string& account, const std::string& output, bool json) {
     std::string block;
     if (!json) block = "== " + account + " ==\n";
-    const std::string tag = "{\"account\":" + json_string(account);
+    const std::string tag = "{\"account\":" + json_quote(account);
     size_t pos = 0;
     while (pos < output.size()) {
         size_t end = output.find('\n', pos);
@@ -93,8 +94,8 @@ int run_accounts(CliContext& ctx) {
     }
     for (const std::string& n : names) {
         if (ctx.json)
-            std::printf("{\"account\":%s,\"file\":%s}\n", json_string(n).c_str(),
-                        json_string(platform::utf8_of_path(account_cookie_path(n))).c_str());
+            std::printf("{\"account\":%s,\"file\":%s}\n", json_quote(n).c_str(),
+                        json_quote(platform::utf8_of_path(account_cookie_path(n))).c_str());
         else
             std::printf("%s\n", n.c_str());
     }

@@ -19,6 +19,7 @@
 #include "services/assets.h"
 #include "session/session.h"
 #include "text/gbk.h"
+#include "text/json_text.h"
 #include "text/text_ops.h"
 
 namespace quillet {
@@ -68,13 +69,13 @@ int run_activities(CliContext& ctx) {
 void print_voucher_lists(Session& s, bool json) {
     if (!s.view.visible(c::外形框_月券)) return;
     for (Control list : {c::组合框_月券_月券, c::组合框_月券_聚豆, c::组合框_月券_帮豆}) {
-        std::string line = json ? "{\"control\":" + json_string(list.name) + ",\"items\":["
+        std::string line = json ? "{\"control\":" + json_quote(list.name) + ",\"items\":["
                                 : "  " + std::string(list.name) + ".items =";
         for (int i = 0, n = s.view.item_count(list); i < n; ++i) {
             const std::string text = gbk_to_utf8(s.view.item_text(list, i));
             const std::string value = std::to_string(s.view.item_value(list, i));
             if (json)
-                line += (i ? "," : "") + std::string("{\"text\":") + json_string(text) +
+                line += (i ? "," : "") + std::string("{\"text\":") + json_quote(text) +
                         ",\"value\":" + value + "}";
             else
                 line += (i ? " | " : " ") + text + " (" + value + ")";
@@ -180,7 +181,7 @@ int run_cdk(CliContext& ctx) {
         }
     }
     if (ctx.json)
-        std::printf("{\"captcha_file\":%s}\n", json_string(platform::utf8_of_path(file)).c_str());
+        std::printf("{\"captcha_file\":%s}\n", json_quote(platform::utf8_of_path(file)).c_str());
     else
         std::printf("captcha picture: %s\n", platform::utf8_of_path(file).c_str());
     std::fflush(stdout);

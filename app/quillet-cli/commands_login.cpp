@@ -24,6 +24,7 @@
 #include "sandbox/login_page.h"
 #include "sandbox/sandbox.h"
 #include "session/session.h"
+#include "text/json_text.h"
 
 namespace quillet {
 
@@ -53,7 +54,7 @@ class LoginPrinter : public QrLoginObserver {
                          platform::utf8_of_path(picture_).c_str());
         if (json_) {
             std::printf("{\"qr_file\":%s,\"code\":%d}\n",
-                        saved ? json_string(platform::utf8_of_path(picture_)).c_str() : "null",
+                        saved ? json_quote(platform::utf8_of_path(picture_)).c_str() : "null",
                         number);
             // Someone watching a terminal still gets a code to scan.
             if (platform::is_terminal(platform::Stream::Err))
@@ -89,9 +90,9 @@ class LoginPrinter : public QrLoginObserver {
         }
         if (json_) {
             std::string line =
-                std::string("{\"state\":\"") + name + "\",\"text\":" + json_string(text);
+                std::string("{\"state\":\"") + name + "\",\"text\":" + json_quote(text);
             if (s == QrLoginState::SignedIn)
-                line += ",\"qq\":" + json_string(qq) + ",\"nickname\":" + json_string(nickname);
+                line += ",\"qq\":" + json_quote(qq) + ",\"nickname\":" + json_quote(nickname);
             std::printf("%s}\n", line.c_str());
         } else {
             std::printf("%s\n", text.c_str());
@@ -166,7 +167,7 @@ int run_login(CliContext& ctx) {
         return interrupt_signal() != 0 ? interrupted_status() : 130;
     }
     if (result.failure != QrLoginFailure::None) {
-        if (ctx.json) std::printf("{\"error\":%s}\n", json_string(result.message).c_str());
+        if (ctx.json) std::printf("{\"error\":%s}\n", json_quote(result.message).c_str());
         std::fprintf(stderr, "quillet-cli login: %s\n", result.message.c_str());
         return 1;
     }
@@ -182,7 +183,7 @@ int run_login(CliContext& ctx) {
     const std::string use =
         o->account ? "--account " + *o->account : "--cookie-file " + platform::utf8_of_path(target);
     if (ctx.json) {
-        std::printf("{\"cookie_file\":%s}\n", json_string(platform::utf8_of_path(target)).c_str());
+        std::printf("{\"cookie_file\":%s}\n", json_quote(platform::utf8_of_path(target)).c_str());
     } else {
         std::printf("the login is saved in %s; try: quillet-cli %s info\n",
                     platform::utf8_of_path(target).c_str(), use.c_str());

@@ -10,6 +10,7 @@
 #include "main/window_controllers.h"
 #include "session/session.h"
 #include "text/gbk.h"
+#include "text/json_text.h"
 #include "text/text_ops.h"
 
 namespace quillet {
@@ -159,7 +160,7 @@ int run_config(CliContext& ctx) {
         const int index = v.selected_index(lists[k]);
         const std::string text = index < 0 ? "" : gbk_to_utf8(v.item_text(lists[k], index));
         if (ctx.json)
-            std::printf("{\"%s\":%d,\"text\":%s}\n", keys[k], index, json_string(text).c_str());
+            std::printf("{\"%s\":%d,\"text\":%s}\n", keys[k], index, json_quote(text).c_str());
         else
             std::printf("%s = %d %s\n", keys[k], index, text.c_str());
     }

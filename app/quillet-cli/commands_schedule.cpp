@@ -11,6 +11,7 @@
 #include "app/quillet-cli/cli_view.h"
 #include "app/quillet-cli/daily_commands.h"
 #include "main/daily_timer.h"
+#include "text/json_text.h"
 
 namespace quillet {
 
@@ -34,8 +35,8 @@ int told(const platform::DailyTaskReport& r, bool json) {
     if (json) {
         std::string line = std::string("{\"scheduled\":") + (r.scheduled ? "true" : "false");
         for (const auto& [key, value] : r.fields)
-            line += "," + json_string(key) + ":" +
-                    (value == "true" || value == "false" ? value : json_string(value));
+            line += "," + json_quote(key) + ":" +
+                    (value == "true" || value == "false" ? value : json_quote(value));
         std::printf("%s}\n", line.c_str());
     } else {
         std::fputs(r.text.c_str(), stdout);

@@ -11,6 +11,7 @@
 #include "main/application.h"
 #include "session/session.h"
 #include "text/gbk.h"
+#include "text/json_text.h"
 #include "vendor_services/remote_menu.h"
 #include "vendor_services/version_check.h"
 
@@ -32,9 +33,9 @@ int run_version(CliContext& ctx) {
     const bool accepted = s.state.version_ok && check.outcome() == VersionOutcome::Accepted;
     const std::string message = gbk_to_utf8(check.message());
     if (ctx.json) {
-        std::string line = "{\"version\":" + json_string(kVersion) +
+        std::string line = "{\"version\":" + json_quote(kVersion) +
                            ",\"accepted\":" + (accepted ? "true" : "false") +
-                           ",\"message\":" + json_string(message);
+                           ",\"message\":" + json_quote(message);
         if (check.outcome() == VersionOutcome::NewVersion) {
             line += ",\"downloads\":[";
             bool first = true;
@@ -42,8 +43,8 @@ int run_version(CliContext& ctx) {
                 const std::string address = check.download_address(n);
                 if (address.empty()) continue;
                 line += std::string(first ? "" : ",") +
-                        "{\"address\":" + json_string(gbk_to_utf8(address)) +
-                        ",\"password\":" + json_string(gbk_to_utf8(check.download_password(n))) +
+                        "{\"address\":" + json_quote(gbk_to_utf8(address)) +
+                        ",\"password\":" + json_quote(gbk_to_utf8(check.download_password(n))) +
                         "}";
                 first = false;
             }
@@ -88,14 +89,14 @@ int run_menu(CliContext& ctx) {
             const std::string url = menu.find(title).url;
             if (ctx.json) {
                 pages += (pages.empty() ? "" : ",") + std::string("{\"title\":") +
-                         json_string(gbk_to_utf8(title)) +
-                         ",\"url\":" + json_string(gbk_to_utf8(url)) + "}";
+                         json_quote(gbk_to_utf8(title)) +
+                         ",\"url\":" + json_quote(gbk_to_utf8(url)) + "}";
             } else {
                 pages += "  " + gbk_to_utf8(title) + "  " + gbk_to_utf8(url) + "\n";
             }
         }
         if (ctx.json)
-            std::printf("{\"group\":%s,\"pages\":[%s]}\n", json_string(kGroups[g - 1]).c_str(),
+            std::printf("{\"group\":%s,\"pages\":[%s]}\n", json_quote(kGroups[g - 1]).c_str(),
                         pages.c_str());
         else
             std::printf("%s\n%s", kGroups[g - 1], pages.c_str());

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/support/gbk_literal.h"
+#include "text/json_text.h"
 
 namespace quillet::testing {
 namespace {
@@ -74,7 +75,7 @@ TEST(CliView, JsonEscapesWhatAServerMightSend) {
     EXPECT_EQ(
         out,
         "{\"time\":\"00:00:00\",\"colour\":\"red\",\"text\":\"a\\\"b\\\\c\\r\\nd\\te\\u0001\"}\n");
-    EXPECT_EQ(json_string("\x7f"), "\"\\u007f\"");
+    EXPECT_EQ(json_quote("\x7f"), "\"\\u007f\"");
 }
 
 TEST(CliView, PlainLinesColourTheMessageOnATerminalOnly) {

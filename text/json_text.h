@@ -1,6 +1,7 @@
 #pragma once
-// A JSON string literal of a UTF-8 text, for the ledger's and the summary's
-// one-object-per-line output.
+// A JSON string literal of a UTF-8 text: the one quoter of every JSON line the
+// programs write (the command line's --json output, the ledger's history, the
+// end-of-pass summary).
 #include <string>
 #include <string_view>
 

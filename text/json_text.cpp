@@ -1,4 +1,4 @@
-#include "ledger/json_text.h"
+#include "text/json_text.h"
 
 #include <cstdio>
 
