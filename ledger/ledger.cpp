@@ -2,9 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
+#include <thread>
 
 #include "claim/outcome_text.h"
 #include "platform/folders.h"
@@ -173,7 +175,18 @@ bool Ledger::open(const std::filesystem::path& file, std::string& error, const C
     char* message = nullptr;
     const std::string setup =
         std::string("PRAGMA journal_mode=WAL;PRAGMA synchronous=NORMAL;") + kSchema;
-    if (sqlite3_exec(db_, setup.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+    // Several passes opening a new ledger at once race to switch it to WAL
+    // and create its tables; SQLite answers a loser "locked" at once (no
+    // busy wait can resolve a lock upgrade), so the setup is tried again.
+    int setup_rc = sqlite3_exec(db_, setup.c_str(), nullptr, nullptr, &message);
+    for (int attempt = 1; attempt < 250 && (setup_rc == SQLITE_BUSY || setup_rc == SQLITE_LOCKED);
+         ++attempt) {
+        sqlite3_free(message);
+        message = nullptr;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        setup_rc = sqlite3_exec(db_, setup.c_str(), nullptr, nullptr, &message);
+    }
+    if (setup_rc != SQLITE_OK) {
         error = "cannot prepare the ledger " + file.string() + ": " +
                 (message != nullptr ? message : "unknown error");
         sqlite3_free(message);
