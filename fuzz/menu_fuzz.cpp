@@ -5,10 +5,10 @@
 #include "fuzz/fuzz_support.h"
 #include "net/cookie_jar.h"
 #include "net/http_client.h"
-#include "session/memory_view.h"
 #include "session/session.h"
 #include "text/clock.h"
 #include "vendor_services/remote_menu.h"
+#include "window_port/memory_view.h"
 
 using namespace quillet;
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "services/regex.h"
 #include "session/session.h"
 #include "text/gbk.h"
+#include "text/regex.h"
 
 namespace quillet {
 

@@ -1,7 +1,6 @@
 #include "session/job_runner.h"
 
 #include <chrono>
-#include <cstdio>
 #include <exception>
 
 namespace quillet {
@@ -27,16 +26,26 @@ void JobRunner::start(std::function<void()> job) {
         finished = take_finished_locked();
         // A stop request ends with the jobs it was meant for.
         if (threads_.empty()) stop_.reset();
-        std::thread thread([job = std::move(job), done, stop = &stop_] {
+        std::thread thread([this, job = std::move(job), done, stop = &stop_] {
             ScopedStopSignal installed(stop);
+            // Jobs report their failures in the log and never throw; an
+            // escaped exception must not take the whole program down.
+            std::string escaped;
+            bool threw = false;
             try {
                 if (job) job();
             } catch (const std::exception& e) {
-                // Jobs report their failures in the log and never throw; an
-                // escaped exception must not take the whole program down.
-                std::fprintf(stderr, "quillet: a job ended with an error: %s\n", e.what());
+                threw = true;
+                escaped = e.what();
             } catch (...) {
-                std::fprintf(stderr, "quillet: a job ended with an error\n");
+                threw = true;
+            }
+            if (threw && on_escaped_error) {
+                try {
+                    on_escaped_error(escaped);
+                } catch (...) {
+                    // the report is best effort: the worker still ends cleanly
+                }
             }
             done->store(true);
         });

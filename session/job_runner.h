@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -22,6 +23,9 @@ class JobRunner {
     JobRunner& operator=(const JobRunner&) = delete;
 
     void start(std::function<void()> job);
+    // Told of an exception that escaped a job (its text, or empty), on the
+    // job's thread. Set before any job starts.
+    std::function<void(const std::string&)> on_escaped_error;
     // Waits for every job started so far (and any they start meanwhile).
     void join_all();
     // Waits likewise while calling pump between short sleeps: used on the

@@ -5,8 +5,8 @@
 #include <mutex>
 #include <string>
 
-#include "session/view.h"
 #include "text/clock.h"
+#include "window_port/view.h"
 
 namespace quillet {
 

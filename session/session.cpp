@@ -1,5 +1,6 @@
 #include "session/session.h"
 
+#include "text/gbk.h"
 #include "text/text_ops.h"
 
 namespace quillet {
@@ -37,6 +38,12 @@ constexpr Lockable kLockable[] = {
 };
 
 }  // namespace
+
+void Session::report_escaped_errors() {
+    jobs.on_escaped_error = [this](const std::string& what) {
+        log.failed(utf8_to_gbk(what.empty() ? "任务意外中止" : "任务意外中止：" + what));
+    };
+}
 
 void lock_controls(Session& s) {
     View& v = s.view;

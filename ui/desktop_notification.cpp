@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "application/application.h"
+#include "application/window_controllers.h"
 #include "ledger/pass_summary.h"
-#include "main/application.h"
-#include "main/window_controllers.h"
 #include "platform/folders.h"
 #include "ui/form_window.h"
 #include "ui/qt_view.h"

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "session/form_table.h"
-#include "session/view.h"
+#include "window_port/form_table.h"
+#include "window_port/view.h"
 
 class QAction;
 class QLabel;

@@ -14,7 +14,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "session/view.h"
+#include "window_port/view.h"
 
 class QDialog;
 class QMenu;

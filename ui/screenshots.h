@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "session/events.h"
+#include "window_port/events.h"
 
 class QWidget;
 

@@ -3,9 +3,9 @@
 // browser window's tabs (one per page title) and the clean-up scripts run in
 // each page after it has loaded. Everything here runs on the user-interface
 // thread.
-#include "session/controls.h"
 #include "vendor_services/browser_port.h"
 #include "vendor_services/remote_menu.h"
+#include "window_port/controls.h"
 
 namespace quillet {
 

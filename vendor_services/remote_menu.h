@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "session/controls.h"
+#include "window_port/controls.h"
 
 namespace quillet {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "app/quillet-cli/cli_command.h"
-#include "main/accounts.h"
+#include "application/accounts.h"
 #include "net/hosts.h"
 #include "text/text_ops.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "session/memory_view.h"
+#include "window_port/memory_view.h"
 
 namespace quillet {
 

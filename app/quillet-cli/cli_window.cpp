@@ -4,8 +4,8 @@
 
 #include "app/quillet-cli/cli_interrupt.h"
 #include "app/quillet-cli/cli_view.h"
-#include "main/application.h"
-#include "main/window_controllers.h"
+#include "application/application.h"
+#include "application/window_controllers.h"
 #include "services/game_service_client.h"
 #include "session/session.h"
 #include "text/text_ops.h"

@@ -4,8 +4,8 @@
 // activation), then raises the events a user would and waits for the jobs
 // they start.
 #include "app/quillet-cli/cli_command.h"
-#include "main/main_window_jobs.h"
-#include "session/events.h"
+#include "application/main_window_jobs.h"
+#include "window_port/events.h"
 
 namespace quillet {
 

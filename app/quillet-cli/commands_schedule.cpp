@@ -10,7 +10,7 @@
 #include "app/quillet-cli/cli_options.h"
 #include "app/quillet-cli/cli_view.h"
 #include "app/quillet-cli/daily_commands.h"
-#include "main/daily_timer.h"
+#include "application/daily_timer.h"
 #include "text/json_text.h"
 
 namespace quillet {

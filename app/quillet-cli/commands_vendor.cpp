@@ -8,7 +8,7 @@
 #include "app/quillet-cli/cli_view.h"
 #include "app/quillet-cli/cli_window.h"
 #include "app/quillet-cli/daily_commands.h"
-#include "main/application.h"
+#include "application/application.h"
 #include "session/session.h"
 #include "text/gbk.h"
 #include "text/json_text.h"

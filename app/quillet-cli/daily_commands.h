@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "application/main_window_jobs.h"
 #include "ledger/daily_pass.h"
-#include "main/main_window_jobs.h"
 
 namespace quillet {
 

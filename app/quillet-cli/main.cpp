@@ -13,7 +13,7 @@
 #include "app/quillet-cli/cli_interrupt.h"
 #include "app/quillet-cli/cli_options.h"
 #include "app/quillet-cli/cli_view.h"
-#include "main/application.h"
+#include "application/application.h"
 #include "net/cookie_jar.h"
 #include "net/hosts.h"
 #include "platform/console.h"

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "main/accounts.h"
-#include "main/application.h"
+#include "application/accounts.h"
+#include "application/application.h"
 #include "session/session.h"
 #include "text/gbk.h"
 #include "ui/desktop_notification.h"

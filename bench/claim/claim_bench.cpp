@@ -15,7 +15,7 @@
 #include "net/http_client.h"
 #include "sandbox/sandbox.h"
 #include "services/game_service_client.h"
-#include "session/memory_view.h"
+#include "window_port/memory_view.h"
 #include "session/session.h"
 #include "tests/support/scripted_server.h"
 #include "text/gbk.h"

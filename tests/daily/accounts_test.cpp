@@ -1,6 +1,6 @@
 // Account profiles: names that stay inside the folder, and cookie files that
 // only their owner may read.
-#include "main/accounts.h"
+#include "application/accounts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The daily timer's units, checked by systemd's own verifier, and the
 // crontab line offered where no user service manager runs.
-#include "main/daily_timer.h"
+#include "application/daily_timer.h"
 
 #include <gtest/gtest.h>
 

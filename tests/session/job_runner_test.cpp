@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "net/stop_signal.h"
+
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 
 namespace quillet {
@@ -51,11 +54,14 @@ TEST(JobRunner, WaitIdlePumpsWhileAJobNeedsTheCaller) {
     EXPECT_EQ(runner.running(), 0u);
 }
 
-TEST(JobRunner, AJobThatThrowsDoesNotEndTheProgram) {
+TEST(JobRunner, AJobThatThrowsDoesNotEndTheProgramAndIsReported) {
     std::atomic<bool> after{false};
+    std::string reported;
     JobRunner runner;
+    runner.on_escaped_error = [&](const std::string& what) { reported = what; };
     runner.start([] { throw std::runtime_error("boom"); });
     runner.join_all();
+    EXPECT_EQ(reported, "boom");
     runner.start([&] { after = true; });
     runner.join_all();
     EXPECT_TRUE(after);
@@ -111,6 +117,41 @@ TEST(JobRunner, AJobThatJoinsTheRunnerWaitsForTheOthersNotForItself) {
         EXPECT_EQ(runner.running(), 0u);
     }
     EXPECT_TRUE(saw_others_done);
+}
+
+// Work sent ahead is wholly over once its answer is taken or dropped, its
+// thread-locals (the script engine among them) too: a program that ends right
+// after must not race a thread still tearing them down.
+std::atomic<int> g_marks_gone{0};
+struct ThreadMark {
+    ~ThreadMark() { ++g_marks_gone; }
+};
+
+TEST(RunAhead, TheThreadIsGoneWhenItsAnswerIsTakenOrDropped) {
+    g_marks_gone = 0;
+    auto taken = run_ahead([] {
+        thread_local ThreadMark mark;
+        (void)mark;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return std::string("answer");
+    });
+    EXPECT_EQ(taken.get(), "answer");
+    EXPECT_EQ(g_marks_gone.load(), 1);
+    {
+        auto dropped = run_ahead([] {
+            thread_local ThreadMark mark;
+            (void)mark;
+            return 1;
+        });
+    }
+    EXPECT_EQ(g_marks_gone.load(), 2);
+}
+
+TEST(RunAhead, RunsUnderTheSignalItWasGiven) {
+    StopSignal stop;
+    stop.request();
+    auto seen = run_ahead([] { return stop_requested_here(); }, &stop);
+    EXPECT_TRUE(seen.get());
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "session/memory_view.h"
+#include "window_port/memory_view.h"
 
 namespace quillet::testing {
 

@@ -25,12 +25,12 @@
 #include <thread>
 #include <vector>
 
-#include "main/application.h"
+#include "application/application.h"
 #include "net/cookie_jar.h"
 #include "sandbox/sandbox.h"
-#include "session/controls.h"
 #include "ui/qt_view.h"
 #include "ui/skin.h"
+#include "window_port/controls.h"
 
 extern char** environ;
 

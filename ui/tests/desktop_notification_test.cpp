@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "main/application.h"
+#include "application/application.h"
 #include "net/cookie_jar.h"
 #include "session/session.h"
 #include "ui/form_window.h"

@@ -16,12 +16,12 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 
-#include "session/form_table.h"
 #include "tests/support/gbk_literal.h"
 #include "ui/form_window.h"
 #include "ui/qt_text.h"
 #include "ui/qt_view.h"
 #include "ui/tests/ui_fixture.h"
+#include "window_port/form_table.h"
 
 namespace quillet {
 namespace {

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "main/application.h"
-#include "main/login.h"
+#include "application/application.h"
+#include "application/login.h"
 #include "net/cookie_jar.h"
 #include "net/hosts.h"
 #include "sandbox/sandbox.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "session/events.h"
+#include "window_port/events.h"
 
 namespace quillet::testing {
 

@@ -5,11 +5,11 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-#include "session/controls.h"
-#include "session/events.h"
 #include "ui/qt_text.h"
 #include "ui/qt_view.h"
 #include "ui/web/web_cookie_store.h"
+#include "window_port/controls.h"
+#include "window_port/events.h"
 
 namespace quillet {
 

@@ -7,19 +7,19 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "main/application.h"
+#include "application/application.h"
 #include "net/hosts.h"
 #include "net/http_client.h"
 #include "platform/folders.h"
 #include "platform/private_files.h"
 #include "sandbox/sandbox.h"
-#include "session/controls.h"
 #include "session/session.h"
 #include "ui/qt_view.h"
 #include "ui/web/web_browser_port.h"
 #include "ui/web/web_cookie_store.h"
 #include "ui/web/web_engine.h"
 #include "ui/web/web_login_browser.h"
+#include "window_port/controls.h"
 
 namespace quillet {
 

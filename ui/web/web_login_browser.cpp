@@ -4,10 +4,10 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-#include "session/controls.h"
-#include "session/events.h"
 #include "ui/qt_view.h"
 #include "ui/web/web_cookie_store.h"
+#include "window_port/controls.h"
+#include "window_port/events.h"
 
 namespace quillet {
 

@@ -8,7 +8,7 @@
 #include <QWebEngineView>
 #include <string>
 
-#include "main/login.h"
+#include "application/login.h"
 class QUrl;
 
 namespace quillet {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "main/application.h"
+#include "application/application.h"
 #include "ui/qt_view.h"
 #include "ui/web/web_browsers.h"
 #include "ui/web/web_cookie_store.h"

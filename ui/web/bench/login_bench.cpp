@@ -15,10 +15,10 @@
 #include <memory>
 #include <string>
 
-#include "session/controls.h"
 #include "ui/web/bench/bench_program.h"
 #include "ui/web/web_engine.h"
 #include "ui/web/web_login_browser.h"
+#include "window_port/controls.h"
 
 namespace {
 

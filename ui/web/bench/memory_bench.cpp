@@ -22,12 +22,12 @@
 #include <string>
 #include <vector>
 
-#include "session/controls.h"
-#include "session/view.h"
 #include "ui/skin.h"
 #include "ui/web/bench/bench_program.h"
 #include "ui/web/web_browser_port.h"
 #include "ui/web/web_engine.h"
+#include "window_port/controls.h"
+#include "window_port/view.h"
 
 namespace {
 

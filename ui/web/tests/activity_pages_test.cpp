@@ -4,8 +4,8 @@
 #include <QTabWidget>
 #include <QWebEngineView>
 
-#include "main/login.h"
-#include "main/window_controllers.h"
+#include "application/login.h"
+#include "application/window_controllers.h"
 #include "session/session.h"
 #include "text/gbk.h"
 #include "ui/web/tests/web_fixture.h"

@@ -1,7 +1,7 @@
 // The login against the simulator's real HTTPS page: the page is filled and
 // submitted by script as a person would; the landing signs the session in
 // with the cookies the page set, HttpOnly ones included.
-#include "main/login.h"
+#include "application/login.h"
 
 #include <QImage>
 #include <QPointer>

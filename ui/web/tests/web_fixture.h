@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "main/application.h"
+#include "application/application.h"
 #include "sandbox/sandbox.h"
 #include "ui/qt_view.h"
 #include "ui/tests/ui_fixture.h"
